@@ -1,3 +1,4 @@
+#include "platform/text/Regional.h"
 #include "platform/ui/CheckListBox.h"
 #include "platform/ui/ColorBitBtn.h"
 #include "platform/ui/Colours.h"
@@ -223,6 +224,123 @@ TEST(DatePicker, ADateTypedAsShownFillsThePickerAndKeepsTheFocus) {
         EXPECT_EQ(QApplication::focusWidget(), &picker) << c.why;
         EXPECT_EQ(picker.date().toString(Qt::ISODate), c.date.toString(Qt::ISODate)) << c.why;
         EXPECT_TRUE(next.text().isEmpty()) << c.why;
+    }
+}
+
+// How the focus reaches a picker before typing: a click in one of its parts (0 is the first part shown),
+// Tab from the control before it or Shift+Tab from the control after it.
+enum class Reach { ClickPart0, ClickPart1, ClickPart2, Tab, ShiftTab };
+
+// The middle of the n-th run of digits of the picker's text, where a click lands in that part.
+QPoint partCentre(QLineEdit& edit, int part) {
+    const QString text = edit.text();
+    int start = -1;
+    int end = 0;
+    for (int n = 0; n <= part; ++n) {
+        start = end;
+        while (start < text.size() && !text.at(start).isDigit())
+            ++start;
+        end = start;
+        while (end < text.size() && text.at(end).isDigit())
+            ++end;
+    }
+    const int keep = edit.cursorPosition();
+    edit.setCursorPosition(start);
+    const int left = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    edit.setCursorPosition(end);
+    const int right = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    edit.setCursorPosition(keep);
+    return {(left + right) / 2, edit.height() / 2};
+}
+
+TEST(DatePicker, TypingReplacesThePartReachedAndMovesOnAsANativePickerDoes) {
+    struct Case {
+        const char* why;
+        const char* locale;
+        Reach reach;
+        const char* typed; // then Tab leaves the picker
+        QDate date;
+    };
+    // Every case starts from 12/12/2026.
+    const Case cases[] = {
+        {"month clicked, a whole date typed", "en_US", Reach::ClickPart0, "1/1/2025", {2025, 1, 1}},
+        {"day clicked, two digits", "en_US", Reach::ClickPart1, "15", {2026, 12, 15}},
+        {"day clicked, one digit", "en_US", Reach::ClickPart1, "5", {2026, 12, 5}},
+        {"year clicked", "en_US", Reach::ClickPart2, "2025", {2025, 12, 12}},
+        {"year clicked, an early year", "en_US", Reach::ClickPart2, "1700", {1700, 12, 12}},
+        {"year clicked, the first year the date type holds",
+         "en_US",
+         Reach::ClickPart2,
+         "0100",
+         {100, 12, 12}},
+        {"month clicked, a complete month moves on by itself",
+         "en_US",
+         Reach::ClickPart0,
+         "1031/1999",
+         {1999, 10, 31}},
+        {"month clicked, a digit no month can follow moves on",
+         "en_US",
+         Reach::ClickPart0,
+         "37",
+         {2026, 3, 7}},
+        {"Tab selects the month", "en_US", Reach::Tab, "3/4/2024", {2024, 3, 4}},
+        {"Shift+Tab selects the year", "en_US", Reach::ShiftTab, "2024", {2024, 12, 12}},
+        {"an impossible date keeps the last valid one, the month typed before the day",
+         "en_US",
+         Reach::ClickPart0,
+         "2/30/2025",
+         {2026, 2, 12}},
+        {"a year the field cannot show keeps the last valid date",
+         "en_US",
+         Reach::ClickPart1,
+         "31/2",
+         {2026, 12, 31}},
+        {"a leap day typed before its year", "en_US", Reach::ClickPart0, "2/29/2024", {2024, 2, 29}},
+        {"German, day clicked, a whole date typed", "de_DE", Reach::ClickPart0, "1.3.2024", {2024, 3, 1}},
+        {"German, month clicked", "de_DE", Reach::ClickPart1, "7", {2026, 7, 12}},
+        {"German, year clicked", "de_DE", Reach::ClickPart2, "1600", {1600, 12, 12}},
+        {"German, Tab selects the day", "de_DE", Reach::Tab, "05.06.2023", {2023, 6, 5}},
+        {"German, Shift+Tab selects the year", "de_DE", Reach::ShiftTab, "1999", {1999, 12, 12}},
+        {"German, an impossible date keeps the last valid one, the day typed before the month",
+         "de_DE",
+         Reach::ClickPart0,
+         "30.2.2025",
+         {2026, 12, 30}},
+    };
+    for (const Case& c : cases) {
+        yvo::test::LocaleScope scope{QLocale(QString::fromLatin1(c.locale))};
+        Host host;
+        QLineEdit before(&host.window);
+        DatePicker picker(&host.window);
+        picker.move(0, 40);
+        QLineEdit after(&host.window);
+        after.move(0, 80);
+        picker.setDate(QDate(2026, 12, 12));
+        auto* edit = picker.findChild<QLineEdit*>();
+        switch (c.reach) {
+        case Reach::ClickPart0:
+        case Reach::ClickPart1:
+        case Reach::ClickPart2:
+            host.show(after);
+            QTest::mouseClick(edit, Qt::LeftButton, {},
+                              partCentre(*edit, int(c.reach) - int(Reach::ClickPart0)));
+            break;
+        case Reach::Tab:
+            host.show(before);
+            QTest::keyClick(&before, Qt::Key_Tab);
+            break;
+        case Reach::ShiftTab:
+            host.show(after);
+            QTest::keyClick(&after, Qt::Key_Backtab, Qt::ShiftModifier);
+            break;
+        }
+        ASSERT_EQ(QApplication::focusWidget(), &picker) << c.why;
+        QTest::keyClicks(QApplication::focusWidget(), QLatin1String(c.typed));
+        EXPECT_EQ(QApplication::focusWidget(), &picker) << c.why;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), &after) << c.why;
+        EXPECT_EQ(picker.date().toString(Qt::ISODate), c.date.toString(Qt::ISODate)) << c.why;
+        EXPECT_EQ(edit->text(), yvo::text::formatShortDate(c.date)) << c.why;
     }
 }
 
