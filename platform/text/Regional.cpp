@@ -80,8 +80,67 @@ QString quotedText(const QString& quoted) {
     return inner.replace(QLatin1String("''"), QLatin1String("'"));
 }
 
+// ---- Printed text ------------------------------------------------------------------------------
+
+// The marks locale data puts into numbers and dates so that they read right in right-to-left text
+// (left-to-right, right-to-left and Arabic letter marks), and every embedding, override and isolate.
+bool isDirectionControl(char32_t c) {
+    return c == 0x200E || c == 0x200F || c == 0x061C || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+bool isRightToLeftLetter(char32_t c) {
+    const QChar::Direction direction = QChar::direction(c);
+    return direction == QChar::DirR || direction == QChar::DirAL;
+}
+
+// Letters, digits and numbers' separators end a right-to-left word; blanks end it as well unless it
+// goes on after them.
+bool endsRightToLeftWord(char32_t c) {
+    const QChar::Direction direction = QChar::direction(c);
+    return direction == QChar::DirL || direction == QChar::DirEN || direction == QChar::DirAN;
+}
+
+// Text of the locale as this program prints it: every script's digits as 0-9, without the locale's
+// direction marks, and each right-to-left word (a currency symbol, a month name, an AM/PM mark) in an
+// isolate of its own. So the text, and a line built around it, read from left to right in the order
+// they are written, whatever the locale.
+QString printable(const QString& localeText) {
+    std::u32string text;
+    for (char32_t c : localeText.toUcs4()) {
+        if (isDirectionControl(c))
+            continue;
+        if (QChar::category(c) == QChar::Number_DecimalDigit)
+            c = U'0' + char32_t(QChar::digitValue(c));
+        text += c;
+    }
+    std::u32string printed;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!isRightToLeftLetter(text[i])) {
+            printed += text[i++];
+            continue;
+        }
+        // The word runs to its last right-to-left letter before a letter or digit that is not
+        // right-to-left, and keeps the punctuation that follows it up to a blank ("ج.م.").
+        std::size_t end = i + 1;
+        for (std::size_t j = end; j < text.size() && !endsRightToLeftWord(text[j]); ++j)
+            if (isRightToLeftLetter(text[j]))
+                end = j + 1;
+        while (end < text.size() && !endsRightToLeftWord(text[end]) && !QChar::isSpace(text[end]))
+            ++end;
+        printed += U'\u2067'; // right-to-left isolate
+        printed.append(text, i, end - i);
+        printed += U'\u2069'; // pop directional isolate
+        i = end;
+    }
+    return QString::fromUcs4(printed.data(), qsizetype(printed.size()));
+}
+
+// The locale's short date format without its direction marks: dates are printed left to right.
 QString localeShortDateFormat() {
-    return QLocale().dateFormat(QLocale::ShortFormat);
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    format.removeIf([](QChar c) { return isDirectionControl(c.unicode()); });
+    return format;
 }
 
 // ---- Reading a short date ----------------------------------------------------------------------
@@ -263,11 +322,13 @@ QString shortDateFormat() {
 QString formatShortDate(QDate date) {
     if (!date.isValid())
         return {};
-    return QLocale().toString(date, shortDateFormat());
+    return printable(QLocale().toString(date, shortDateFormat()));
 }
 
 std::optional<QDate> parseShortDate(QStringView text) {
-    DateReader reader(text.trimmed());
+    QString plain = text.trimmed().toString();
+    plain.removeIf([](QChar c) { return isDirectionControl(c.unicode()); });
+    DateReader reader(plain);
     int year = -1;
     int month = -1;
     int day = -1;
@@ -352,7 +413,7 @@ QString formatDateTime(const QDateTime& value) {
         return {};
     QString text = formatShortDate(value.date());
     if (value.time() != QTime(0, 0))
-        text += u' ' + QLocale().toString(value.time(), longTimeFormat());
+        text += u' ' + printable(QLocale().toString(value.time(), longTimeFormat()));
     return text;
 }
 
@@ -362,14 +423,14 @@ QString formatMoney(double amount) {
     const int decimals = currencyDecimals();
     const RoundedDecimal rounded = roundHalfAwayFromZero(amount, decimals);
     if (rounded.isZero())
-        return QLocale().toCurrencyString(0.0);
+        return printable(QLocale().toCurrencyString(0.0));
     // Back to the double nearest to the rounded decimal, which the currency format writes exactly.
     const auto [whole, fraction] = splitDecimal(rounded, decimals);
     const std::string decimal = (whole + u'.' + fraction).toStdString();
     double value = std::fabs(amount);
     if (std::from_chars(decimal.data(), decimal.data() + decimal.size(), value).ec != std::errc())
         value = std::fabs(amount);
-    return QLocale().toCurrencyString(rounded.negative ? -value : value);
+    return printable(QLocale().toCurrencyString(rounded.negative ? -value : value));
 }
 
 QString formatMask(double value, QStringView mask) {
@@ -397,7 +458,7 @@ QString formatMask(double value, QStringView mask) {
     text += grouped ? groupThousands(whole) : whole;
     if (decimals > 0)
         text += QLocale().decimalPoint() + fraction;
-    return text;
+    return printable(text);
 }
 
 } // namespace yvo::text

@@ -3,6 +3,10 @@
 // Every function reads the default QLocale(): the user's locale, or the one a test or tool set with
 // QLocale::setDefault(). Two-digit years of a locale's short format are widened to four digits, so a
 // date written here and read back never changes century.
+// Text is written as it is printed: the locale's separators, symbols, names and patterns, but digits
+// 0-9 in every locale, none of the locale's direction marks, and each right-to-left word (a currency
+// symbol, a month name) in a right-to-left isolate (U+2067 ... U+2069), so that the text and a line
+// built around it read from left to right in the order written.
 
 #include <QDateTime>
 #include <QString>
@@ -11,14 +15,16 @@
 
 namespace yvo::text {
 
-// The locale's short date format with a four-digit year ("M/d/yyyy" for en_US, "dd.MM.yyyy" for de_DE).
+// The locale's short date format with a four-digit year ("M/d/yyyy" for en_US, "dd.MM.yyyy" for de_DE),
+// without direction marks ("d/M/yyyy" for ar_EG).
 QString shortDateFormat();
 // Empty for an invalid date.
 QString formatShortDate(QDate date);
 // Reads a date written in shortDateFormat(); also accepts the locale's own two-digit-year form
 // (read in the century window 1950-2049: 50..99 are 1950..1999, 00..49 are 2000..2049). Fields and
 // separators come in the format's order and nothing else may follow; day and month take one or two
-// digits, month and day names match ignoring case, blanks around the whole text are ignored.
+// digits of any script, month and day names match ignoring case, blanks around the whole text and
+// direction marks are ignored.
 // Empty when the text is no date.
 std::optional<QDate> parseShortDate(QStringView text);
 

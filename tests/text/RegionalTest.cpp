@@ -338,4 +338,64 @@ TEST(MoneyHugeAmount, KeepsItsDigits) {
     EXPECT_TRUE(formatMoney(-std::numeric_limits<double>::max()).startsWith(QStringLiteral("($179,769,")));
 }
 
+// ---- Every locale --------------------------------------------------------------------------------
+
+struct PrintedCase {
+    const char* name;
+    const char* locale;
+    const char* money; // 1234567.891 in the currency format, UTF-8
+    const char* date;  // 1 March 2024
+};
+void PrintTo(const PrintedCase& c, std::ostream* os) {
+    printCase(c, os);
+}
+
+class PrintedTest : public testing::TestWithParam<PrintedCase> {};
+
+TEST_P(PrintedTest, UsesTheLocalesSeparatorsSymbolAndPatternWithDigitsZeroToNine) {
+    const PrintedCase& c = GetParam();
+    LocaleScope scope{QLocale(QString::fromLatin1(c.locale))};
+    EXPECT_EQ(formatMoney(1234567.891), QString::fromUtf8(c.money));
+    EXPECT_EQ(formatShortDate(QDate(2024, 3, 1)), QString::fromUtf8(c.date));
+    EXPECT_EQ(parseShortDate(QString::fromUtf8(c.date)), QDate(2024, 3, 1));
+}
+
+// A right-to-left word stands in an isolate, U+2067 ... U+2069, so that it never carries the numbers
+// around it along.
+const PrintedCase kPrintedCases[] = {
+    {"US", "en_US", "$1,234,567.89", "3/1/2024"},
+    {"German", "de_DE", "1.234.567,89\u00a0€", "01.03.2024"},
+    {"Swiss_ApostropheGroups", "de_CH", "1\u2019234\u2019567.89\u00a0CHF", "01.03.2024"},
+    {"Japanese_NoCurrencyDecimals", "ja_JP", "￥1,234,568", "2024/03/01"},
+    {"ArabicEgypt_ArabicSeparatorsNoMarks", "ar_EG", "1\u066c234\u066c567\u066b89\u00a0\u2067ج.م.\u2069",
+     "1/3/2024"},
+    {"Persian_SymbolFirst", "fa_IR", "\u2067ریال\u2069\u00a01\u066c234\u066c568", "2024/3/1"},
+    {"Marathi_IndianGroupsRupee", "mr_IN", "₹12,34,567.89", "1/3/2024"},
+    {"Nepali_DevanagariSymbol", "ne_NP", "नेरू\u00a012,34,567.89", "2024/3/1"},
+    {"Burmese_NoCurrencyDecimals", "my_MM", "K\u00a01,234,568", "01-03-2024"},
+    {"Dzongkha", "dz_BT", "Nu.12,34,567.89", "2024-03-01"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, PrintedTest, testing::ValuesIn(kPrintedCases), caseName<PrintedCase>);
+
+TEST(PrintedInEveryLocale, DigitsAreZeroToNineAndDatesReadBack) {
+    const QDateTime afternoon(QDate(2024, 12, 31), QTime(13, 5, 7), Qt::UTC);
+    const auto nativeDigit = [](const QString& text) {
+        for (const char32_t c : text.toUcs4())
+            if (QChar::category(c) == QChar::Number_DecimalDigit && (c < U'0' || c > U'9'))
+                return true;
+        return false;
+    };
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        LocaleScope scope{locale};
+        const QString texts[] = {formatMoney(-1234567.891), formatMask(-1234.5, u"#,0.00"),
+                                 formatDateTime(afternoon)};
+        for (const QString& text : texts)
+            EXPECT_FALSE(nativeDigit(text)) << locale.name().toStdString() << " " << text.toStdString();
+        EXPECT_EQ(parseShortDate(formatShortDate(afternoon.date())), afternoon.date())
+            << locale.name().toStdString() << " " << formatShortDate(afternoon.date()).toStdString();
+    }
+}
+
 } // namespace
