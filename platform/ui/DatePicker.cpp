@@ -73,6 +73,14 @@ DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
     setFocusPolicy(Qt::StrongFocus);
     calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     lineEdit()->installEventFilter(this);
+    // A date set otherwise, from the calendar or by the program, ends the typing.
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        if (!m_taking) {
+            m_typing = false;
+            m_digits.clear();
+            m_justMoved = false;
+        }
+    });
 }
 
 void DatePicker::changeEvent(QEvent* event) {
@@ -163,6 +171,11 @@ void DatePicker::selectPart(int part) {
     m_part = part;
     m_digits.clear();
     m_justMoved = false;
+    if (!m_typing) {
+        setSelectedSection(sectionAt(part));
+        return;
+    }
+    // The typed text may be no date, which the field's own selection would not find its parts in.
     const auto runs = digitRuns(lineEdit()->text());
     if (part >= 0 && part < int(runs.size())) {
         const QSignalBlocker block(lineEdit());
@@ -200,7 +213,7 @@ void DatePicker::typeDigit(int digit) {
 void DatePicker::movePart() {
     const int part = m_part;
     if (m_typing && takes(m_typed.date()) && m_typed.date() != date()) {
-        setDate(m_typed.date());
+        take(m_typed.date());
         showTyped();
     }
     selectPart(part + 1 < partCount() ? part + 1 : part);
@@ -240,8 +253,16 @@ void DatePicker::finishTyping() {
     m_digits.clear();
     m_justMoved = false;
     if (takes(m_typed.date()))
-        setDate(m_typed.date());
+        take(m_typed.date());
     setShownText(textFromDateTime(dateTime()));
+    if (m_part >= 0)
+        selectPart(m_part);
+}
+
+void DatePicker::take(QDate typed) {
+    m_taking = true;
+    setDate(typed);
+    m_taking = false;
 }
 
 void DatePicker::setShownText(const QString& text) {

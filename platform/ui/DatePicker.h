@@ -62,6 +62,8 @@ private:
     void selectPart(int part);
     // Ends typing: the typed date is taken when it is a real one, otherwise the picker's date is shown.
     void finishTyping();
+    // Sets the picker's date to a typed one.
+    void take(QDate typed);
     void typeDigit(int digit);
     void movePart();
     // Shows the typed parts, each as wide as the format asks, selecting the current part.
@@ -75,6 +77,7 @@ private:
     int m_part = -1;          // the selected part, in the order shown; -1 when none is
     QString m_digits;         // the digits typed into the selected part
     bool m_justMoved = false; // the part was reached because the previous one was complete
+    bool m_taking = false;    // the picker's date is being set to the typed one
 };
 
 } // namespace yvo::ui

@@ -344,6 +344,26 @@ TEST(DatePicker, TypingReplacesThePartReachedAndMovesOnAsANativePickerDoes) {
     }
 }
 
+TEST(DatePicker, ArrowsStepThePartSelectedAndADateSetMeanwhileIsKept) {
+    Host host;
+    DatePicker picker(&host.window);
+    QLineEdit after(&host.window);
+    after.move(0, 40);
+    picker.setDate(QDate(2026, 12, 12));
+    host.show(after);
+    auto* edit = picker.findChild<QLineEdit*>();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, partCentre(*edit, 0));
+    QTest::keyClicks(&picker, QStringLiteral("3/"));
+    QTest::keyClick(&picker, Qt::Key_Up); // the day, reached by the separator
+    EXPECT_EQ(picker.date().toString(Qt::ISODate), QStringLiteral("2026-03-13"));
+
+    QTest::keyClicks(&picker, QStringLiteral("2"));
+    picker.setDate(QDate(2020, 1, 1)); // as the calendar does, while a part is being typed
+    QTest::keyClick(&picker, Qt::Key_Tab);
+    EXPECT_EQ(picker.date().toString(Qt::ISODate), QStringLiteral("2020-01-01"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1/1/2020"));
+}
+
 TEST(CheckListBox, RowsKeepTheirOrderAndTicks) {
     CheckListBox list;
     list.addRow(QStringLiteral("Rent"));
