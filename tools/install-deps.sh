@@ -10,7 +10,7 @@ packages=(
     libgtest-dev                        # tests
     clang libclang-rt-14-dev            # the fuzz target
     fonts-liberation2 fonts-dejavu-core # Arial- and MS Sans Serif-compatible faces
-    fonts-noto-core fonts-droid-fallback # other scripts in regional formats (Devanagari, CJK)
+    fonts-noto-core fonts-noto-cjk      # other scripts in regional formats (Devanagari, CJK, Hangul)
     poppler-utils                       # pdftotext / pdftoppm in report tests and screenshots
     xvfb xauth                          # screenshots of the running program
     xdotool imagemagick                 # clicks, typing and screen grabs in tools/screenshot-program.sh

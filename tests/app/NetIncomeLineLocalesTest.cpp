@@ -93,4 +93,15 @@ TEST(NetIncomeLine, ReadsLeftToRightWithAGlyphForEveryCharacterInEveryLocale) {
     EXPECT_EQ(missingGlyphs(QString(QChar(0xE000))), 1);
 }
 
+TEST(RegionalFormats, EveryLocalesAmountsAndDatesHaveAGlyphForEveryCharacter) {
+    const QDateTime afternoon(QDate(2024, 3, 1), QTime(13, 5, 7), Qt::UTC);
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        yvo::test::LocaleScope scope{locale};
+        const QString text = netIncomeLine(1234.5, 250) + u' ' + yvo::text::formatDateTime(afternoon) + u' ' +
+                             yvo::text::formatMask(-1234.5, u"#,0.00");
+        EXPECT_EQ(missingGlyphs(text), 0) << locale.name().toStdString() << ": " << text.toStdString();
+    }
+}
+
 } // namespace
