@@ -95,6 +95,8 @@ bool DatePicker::focusNextPrevChild(bool next) {
 
 void DatePicker::focusInEvent(QFocusEvent* event) {
     QDateEdit::focusInEvent(event);
+    if (!numericParts())
+        return;
     if (event->reason() == Qt::TabFocusReason)
         selectPart(0);
     else if (event->reason() == Qt::BacktabFocusReason)
@@ -108,7 +110,7 @@ void DatePicker::focusOutEvent(QFocusEvent* event) {
 }
 
 bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && numericParts() &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !lineEdit()->hasSelectedText()) {
         // The line edit has put its cursor where the click was: the part there, or the one after a
         // separator clicked, is selected.
@@ -124,6 +126,10 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DatePicker::keyPressEvent(QKeyEvent* event) {
+    if (!numericParts()) {
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
     if (const int digit = typedDigit(*event); digit >= 0) {
         event->accept();
         typeDigit(digit);
@@ -150,6 +156,10 @@ void DatePicker::keyPressEvent(QKeyEvent* event) {
 
 bool DatePicker::takes(QDate date) const {
     return date.isValid() && date >= minimumDate() && date <= maximumDate();
+}
+
+bool DatePicker::numericParts() const {
+    return int(digitRuns(textFromDateTime(dateTime())).size()) == sectionCount();
 }
 
 int DatePicker::partCount() const {

@@ -58,6 +58,9 @@ private:
 
     // A real date within the picker's range.
     bool takes(QDate date) const;
+    // Every part is written in digits: typing goes part by part. A format with a month name ("d MMM
+    // yyyy") is typed as the field itself handles it.
+    bool numericParts() const;
     int partCount() const;
     void selectPart(int part);
     // Ends typing: the typed date is taken when it is a real one, otherwise the picker's date is shown.
