@@ -8,8 +8,12 @@
 #   - a click on the end date's month, then the impossible date "2/30/2025" and Tab.
 # The window should show 1/1/2024 to 3/31/2025. Runs in en_US.
 set -euo pipefail
+if [ "${1:-}" = "--on-screen" ]; then
+    out=$2
+else
+    out=$(realpath -m "${1:-date-picker.png}")
+fi
 cd "$(dirname "$0")/.."
-out=$(realpath -m "${2:-${1:-date-picker.png}}")
 
 if [ "${1:-}" != "--on-screen" ]; then
     cmake --build --preset dev --target YVOreport yvo-demo-db >/dev/null
