@@ -322,10 +322,10 @@ TEST(ReportErrors, AFailingQueryShowsTheErrorBoxAndNoPreviewUntilTheFileIsRight)
     };
     const Case cases[] = {
         {"the transactions table is gone", "ALTER TABLE TRANS RENAME TO GONE;",
-         "ALTER TABLE GONE RENAME TO TRANS;", false, false, false, "no such table"},
-        {"the categories lost their type: the Detailed report's query opens, its totals query fails",
+         "ALTER TABLE GONE RENAME TO TRANS;", false, false, false, "YVO.mdb has no table TRANS."},
+        {"the categories lost their type: every command refuses the file, Open Invoices too",
          "ALTER TABLE INEXTB RENAME COLUMN TYPE TO KIND;", "ALTER TABLE INEXTB RENAME COLUMN KIND TO TYPE;",
-         false, false, true, "no such column: I.TYPE."},
+         false, false, false, "YVO.mdb: table INEXTB has no column TYPE."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
