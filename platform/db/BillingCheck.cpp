@@ -81,6 +81,25 @@ public:
         const char* expected; // what the column must hold, in words
     };
     void checkValues(const Table& table, const std::vector<Rule>& rules) const {
+        // Numbers sort before text and text before binary data: when every column's least and
+        // greatest values are numbers in range, so are all the others. One pass, cheap comparisons.
+        QStringList bounds;
+        for (const Rule& rule : rules) {
+            for (const char* bound : {"min", "max"}) {
+                const QString v =
+                    QStringLiteral("%1(%2)").arg(QLatin1String(bound), quoteIdentifier(rule.column));
+                bounds.append(QStringLiteral("(%1 IS NULL OR (typeof(%1) IN ('integer', 'real') AND %1 %2))")
+                                  .arg(v, QLatin1String(rule.range)));
+            }
+        }
+        const SqliteStatement quick =
+            prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2")
+                                    .arg(bounds.join(QStringLiteral(" AND ")), quoteIdentifier(table.name)));
+        if (checkSqlite(m_db, sqlite3_step(quick.get()), m_file) == SQLITE_ROW &&
+            sqlite3_column_int(quick.get(), 0) != 0)
+            return;
+
+        // Some value breaks a rule: find the first row that holds one, for the message.
         QStringList conditions;
         QStringList selected{quoteIdentifier(table.key)};
         for (const Rule& rule : rules) {
