@@ -5,6 +5,7 @@
 #include "data/YVODataModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/NativeFile.h"
 #include "platform/db/Query.h"
 #include "tests/support/BillingFixture.h"
 
@@ -296,6 +297,42 @@ TEST(DamagedFile, OneByteShortOfItsHeaderLengthIsRefused) {
                       .arg(size - 1)
                       .arg(size / 4096));
     }
+}
+
+TEST(LockedFile, EveryReadOfOneSpanSharesOneWaitAndSaysTheFileIsInUse) {
+    yvo::test::BillingFixture fixture(kBooks);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) { // the writer, in the middle of a long transaction
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(fixture.file()).constData(), &db);
+        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char x = 0;
+    ASSERT_EQ(read(ready[0], &x, 1), 1);
+    QStringList errors;
+    {
+        const yvo::db::LockWaitBudget startUp(std::chrono::milliseconds(300));
+        for (int module = 0; module < 3; ++module) {
+            TdmYVO yvo;
+            try {
+                yvo.DataModuleCreate();
+            } catch (const DbError& error) {
+                errors.append(error.message());
+            }
+        }
+        EXPECT_EQ(yvo::db::lockWait(), std::chrono::milliseconds(0)); // spent by the first read
+    }
+    EXPECT_EQ(yvo::db::lockWait(), std::chrono::milliseconds(5000));
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(errors,
+              QStringList(3, QStringLiteral("YVO.mdb is in use by the program that writes it and could not "
+                                            "be read; try again in a moment")));
 }
 
 TEST(FolderInsteadOfFile, SaysItIsAFolder) {
