@@ -1,7 +1,9 @@
 // How long the billing program waits for us. A writer process commits one small transaction every
 // 20 ms into a copy of FILE while this process runs the three report commands over and over, each
 // reading a fresh snapshot (the writer changed the file since the last one). The writer times every
-// commit; the figures are its longest and median commit, with and without reports running.
+// commit, and apart from it the time it spent waiting for a lock (its busy handler's time, without
+// the disk's flushes); the figures are the longest and median of both: alone, while the reports run,
+// and while fresh snapshots are read back to back (a cheap command, as many copies as can be made).
 // Also times what a fresh snapshot costs: the copy alone, and the check of the copy.
 //
 //   bench-writer FILE.mdb [--wal] [--seconds N]
@@ -47,30 +49,60 @@ volatile std::sig_atomic_t stopWriter = 0;
 struct CommitFigures {
     double longestMs = 0;
     double medianMs = 0;
+    double longestWaitMs = 0; // blocked by a lock
+    int waited = 0;           // commits that were
     int commits = 0;
     int failed = 0;
+};
+
+// The time one statement spent in the busy handler, retrying every millisecond.
+struct BusyTime {
+    Clock::time_point first;
+    Clock::time_point last;
+    bool any = false;
+
+    static int handler(void* self, int count) {
+        auto& busy = *static_cast<BusyTime*>(self);
+        if (count == 0) {
+            busy.first = Clock::now();
+            busy.any = true;
+        }
+        if (Clock::now() - busy.first > std::chrono::seconds(30))
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        busy.last = Clock::now();
+        return 1;
+    }
 };
 
 // The writer: commits every 20 ms for `seconds`, then writes its figures to `out`.
 [[noreturn]] void runWriter(const QByteArray& path, double seconds, int out) {
     sqlite3* db = nullptr;
     sqlite3_open(path.constData(), &db);
-    sqlite3_busy_timeout(db, 30000);
+    BusyTime busy;
+    sqlite3_busy_handler(db, &BusyTime::handler, &busy);
     std::vector<double> times;
+    CommitFigures figures;
     int failed = 0;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     for (int i = 0; Clock::now() < end; ++i) {
+        busy.any = false;
         const auto start = Clock::now();
         const int rc = sqlite3_exec(db,
                                     "INSERT INTO TRANS (CLIENTID, ProductCode, DATE, [Total Amount Due], "
                                     "[Amount Paid]) VALUES (1, 101, 45700, 100, 100)",
                                     nullptr, nullptr, nullptr);
         times.push_back(msSince(start));
+        if (busy.any) {
+            ++figures.waited;
+            figures.longestWaitMs =
+                std::max(figures.longestWaitMs,
+                         std::chrono::duration<double, std::milli>(busy.last - busy.first).count());
+        }
         failed += rc != SQLITE_OK;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     sqlite3_close(db);
-    CommitFigures figures;
     figures.commits = int(times.size());
     figures.failed = failed;
     std::sort(times.begin(), times.end());
@@ -188,10 +220,23 @@ int main(int argc, char** argv) {
             }
         }
     });
-    std::printf("writer alone:        %4d commits, %d failed, median %.1f ms, longest %.1f ms\n", idle.commits,
-                idle.failed, idle.medianMs, idle.longestMs);
-    std::printf("writer with reports: %4d commits, %d failed, median %.1f ms, longest %.1f ms "
-                "(%d report commands, longest %.0f ms)\n",
-                busy.commits, busy.failed, busy.medianMs, busy.longestMs, commands, longestCommandMs);
+    // Reads back to back, the cheapest command there is: a fresh copy as often as it can be made.
+    int reads = 0;
+    const CommitFigures copying = withWriter(file, seconds, [&] {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds - 0.5);
+        while (Clock::now() < end) {
+            const yvo::db::SnapshotScope snapshot(*yvo.ADOC);
+            prepare(*yvo.QInExDetail, totalsSql);
+            ++reads;
+        }
+    });
+    for (const auto& [name, f] :
+         {std::pair{"writer alone:       ", idle}, std::pair{"writer with reports:", busy},
+          std::pair{"writer with reads:  ", copying}})
+        std::printf("%s %4d commits, %d failed; commit median %.1f ms, longest %.1f ms; "
+                    "%d waited for a lock, longest wait %.1f ms\n",
+                    name, f.commits, f.failed, f.medianMs, f.longestMs, f.waited, f.longestWaitMs);
+    std::printf("%d report commands, the longest %.0f ms; %d reads back to back\n", commands,
+                longestCommandMs, reads);
     return 0;
 }

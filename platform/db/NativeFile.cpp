@@ -176,6 +176,32 @@ int step(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
+// A rollback-journal file under the read transaction of db: its bytes are the whole database, read
+// in a few large reads (the shared lock lasts only as long as those), then the transaction ends and
+// the bytes become an in-memory database.
+SqliteDb copyBytes(sqlite3* db, const Head& head, const QString& fileName) {
+    sqlite3_file* file = mainFile(db);
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(head.size)));
+    if (!bytes)
+        failRead(fileName, db, SQLITE_NOMEM);
+    constexpr sqlite3_int64 kChunk = 1 << 28;
+    for (sqlite3_int64 offset = 0; offset < head.size; offset += kChunk) {
+        const int amount = int(std::min(kChunk, head.size - offset));
+        if (const int rc = file->pMethods->xRead(file, bytes + offset, amount, offset); rc != SQLITE_OK) {
+            sqlite3_free(bytes);
+            failRead(fileName, db, rc);
+        }
+    }
+    step(db, "COMMIT");
+    SqliteDb memory = openSqlite(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE);
+    const int rc = sqlite3_deserialize(memory.get(), "main", bytes, head.size, head.size,
+                                       SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    if (rc != SQLITE_OK) // the bytes are freed by SQLite even then
+        failRead(fileName, memory.get(), rc);
+    execSqlite(memory.get(), QStringLiteral("PRAGMA query_only = ON"));
+    return memory;
+}
+
 bool walFileExists(const QString& fileName) {
     return QFileInfo::exists(fileName + QStringLiteral("-wal"));
 }
@@ -195,8 +221,11 @@ SqliteDb copyLocked(const QString& fileName) {
         failRead(fileName, file.get(), rc);
     }
     const Head head = readHead(file.get(), fileName);
-    if (head.bytes.size() > 18 && head.bytes.at(18) == 1) // rollback journal: the file is the whole database
+    if (head.bytes.size() > 18 &&
+        head.bytes.at(18) == 1) { // rollback journal: the file is the whole database
         checkLength(head, fileName);
+        return copyBytes(file.get(), head, fileName);
+    }
     SqliteDb copy = copyToMemory(file.get(), fileName);
     step(file.get(), "COMMIT");
     return copy;

@@ -1,11 +1,11 @@
 #pragma once
 // Reading a native billing file (an SQLite database that another program writes) without disturbing
 // it. The file is opened read-only through a file layer that never creates, writes or deletes a file,
-// and is copied into memory with SQLite's backup in one read transaction:
-// - rollback-journal mode: the copy holds the shared lock for as long as the copy takes, which is
-//   the longest the writer can wait for us;
-// - WAL mode with the writer's -wal and -shm present: the copy reads them, the -shm read-only, and
-//   never holds up the writer;
+// and is copied into memory in one read transaction:
+// - rollback-journal mode: the file's bytes are the whole database; they are read in a few large
+//   reads under the shared lock, which is the longest the writer can wait for us;
+// - WAL mode with the writer's -wal and -shm present: SQLite's backup copies the database as the
+//   -wal and the file hold it, the -shm read-only, and never holds up the writer;
 // - WAL mode with no -wal (no writer has the file open): the file holds the whole database; it is
 //   copied as an unchanging file (no locks, no side files) and the copy is kept only when the file's
 //   stamp is the same before and after.
