@@ -8,6 +8,7 @@
 #include "platform/db/NativeFile.h"
 #include "platform/db/Query.h"
 #include "tests/support/BillingFixture.h"
+#include "tests/support/LiveWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,11 @@ INSERT INTO TRANS VALUES (1, 1, 10, %1, 100, 100), (2, 1, 20, %1, 30, 30), (3, 1
 )")
                            .arg(serial("2024-03-15"));
 
+// One more paid consulting transaction, as the writer keeps booking them.
+const char* const kNewIncome =
+    "INSERT INTO TRANS (CLIENTID, ProductCode, DATE, [Total Amount Due], [Amount Paid]) "
+    "VALUES (1, 10, 45366, 10, 10)";
+
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
@@ -65,69 +71,18 @@ std::pair<double, double> summaryAndTotalsIncome(TdmYVO& yvo) {
     return {subtotal, income};
 }
 
-// A writer in a process of its own, as the billing program is, committing one small transaction
-// every few milliseconds until it is stopped. Its exit status is the number of failed commits.
-class Writer {
-public:
-    Writer(const QString& file, bool wal) {
-        const QByteArray path = QFile::encodeName(file);
-        m_pid = fork();
-        if (m_pid != 0)
-            return;
-        sqlite3* db = nullptr;
-        sqlite3_open(path.constData(), &db);
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_exec(db, wal ? "PRAGMA journal_mode = WAL" : "PRAGMA journal_mode = DELETE", nullptr, nullptr,
-                     nullptr);
-        int failed = 0;
-        for (int i = 0; !s_stop; ++i) {
-            const int rc = sqlite3_exec(db,
-                                        "INSERT INTO TRANS (CLIENTID, ProductCode, DATE, [Total Amount Due], "
-                                        "[Amount Paid]) VALUES (1, 10, 45366, 10, 10)",
-                                        nullptr, nullptr, nullptr);
-            failed += rc != SQLITE_OK;
-            usleep(2000);
-        }
-        sqlite3_close(db);
-        _exit(std::min(failed, 255));
-    }
-    ~Writer() {
-        if (m_pid > 0)
-            stop();
-    }
-    // Stops the writer and returns its failed commits.
-    int stop() {
-        kill(m_pid, SIGUSR1);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
-    }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
-
-    static void install() {
-        std::signal(SIGUSR1, [](int) { s_stop = 1; });
-    }
-
-private:
-    static inline volatile std::sig_atomic_t s_stop = 0;
-    pid_t m_pid = -1;
-};
-
 // --- A live writer --------------------------------------------------------------------------------
 
-class LiveWriter : public testing::TestWithParam<bool> {};
+class UnderALiveWriter : public testing::TestWithParam<bool> {};
 
-TEST_P(LiveWriter, EveryReportAgreesWithItsTotalsLineAndTheWriterNeverFails) {
+TEST_P(UnderALiveWriter, EveryReportAgreesWithItsTotalsLineAndTheWriterNeverFails) {
     const bool wal = GetParam();
     yvo::test::BillingFixture fixture(kBooks);
     if (wal)
         fixture.exec(QStringLiteral("PRAGMA journal_mode = WAL;"));
     TdmYVO yvo;
     yvo.DataModuleCreate();
-    Writer::install();
-    Writer writer(fixture.file(), wal);
+    yvo::test::LiveWriter writer(fixture.file(), wal, kNewIncome);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     double firstIncome = 0;
     double lastIncome = 0;
@@ -143,7 +98,7 @@ TEST_P(LiveWriter, EveryReportAgreesWithItsTotalsLineAndTheWriterNeverFails) {
     EXPECT_EQ(filesIn(fixture.folder()), QStringList{QStringLiteral("YVO.mdb")});
 }
 
-INSTANTIATE_TEST_SUITE_P(JournalModes, LiveWriter, testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(JournalModes, UnderALiveWriter, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Wal" : "RollbackJournal"; });
 
 // --- No side files ----------------------------------------------------------------------------------
