@@ -73,7 +73,6 @@ QString shownName(const QString& fileName) {
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        locked(fileName);
     case SQLITE_READONLY: // a hot journal only the writer may roll back
         locked(fileName);
     case SQLITE_NOTADB:
@@ -215,9 +214,13 @@ SqliteDb copyLocked(const QString& fileName) {
     if (rc == SQLITE_OK)
         rc = step(file.get(), "SELECT count(*) FROM sqlite_schema");
     if (rc != SQLITE_OK) {
-        // A WAL-mode file without its -wal: the read-only layer refused to create one.
-        if ((rc & 0xff) == SQLITE_CANTOPEN && !walFileExists(fileName))
-            return {};
+        if ((rc & 0xff) == SQLITE_CANTOPEN) {
+            // A WAL-mode file without its -wal: the read-only layer refused to create one.
+            if (!walFileExists(fileName))
+                return {};
+            // A -wal without its -shm: the writer holds the file in exclusive mode.
+            locked(fileName);
+        }
         failRead(fileName, file.get(), rc);
     }
     const Head head = readHead(file.get(), fileName);
