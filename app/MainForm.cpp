@@ -3,6 +3,7 @@
 #include "app/ReportPreparation.h"
 #include "data/OpenAccountDataModule.h"
 #include "data/YVODataModule.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 #include "platform/text/Regional.h"
@@ -349,6 +350,8 @@ void TFmain::FormCreate() {
     FInExDetailSQL->assign(dmYVO->QInExDetail->sql());
     FSummarySQL->assign(dmYVO->QSummary->sql());
 
+    // The count and the list come from one read of the billing file.
+    const yvo::db::SnapshotScope snapshot(*dmYVO->ADOC);
     yvo::db::Query& count = *dmYVO->QNumberOfProduct;
     count.close();
     count.open();
@@ -395,6 +398,7 @@ void TFmain::LoadCategories() {
 }
 
 void TFmain::RBIncomeClick() {
+    const yvo::db::SnapshotScope snapshot(*dmYVO->ADOC);
     LoadCategories();
 }
 
@@ -457,9 +461,12 @@ QString TFmain::paidDateText() const {
 
 // A command for a report whose pages are still being produced does nothing: reopening its query
 // now would change the rows under the run and mix two states of the file in one preview.
+// Each command reads the billing file once: its report rows and its totals line come from the same
+// snapshot, so they always agree, however the writer goes on meanwhile.
 void TFmain::BBDetailClick() {
     if (FrptDetail->QRClient->isGenerating())
         return;
+    const yvo::db::SnapshotScope snapshot(*dmYVO->ADOC);
     prepareReportQuery(*dmYVO->QDetailReport, *FDetailSQL);
     ComputeNetIncome();
     FrptDetail->NetIncomeText = FNetIncomeText;
@@ -470,6 +477,7 @@ void TFmain::BBDetailClick() {
 void TFmain::BBSummaryClick() {
     if (FRptSummary->QRCat->isGenerating())
         return;
+    const yvo::db::SnapshotScope snapshot(*dmYVO->ADOC);
     prepareReportQuery(*dmYVO->QSummary, *FSummarySQL);
     ComputeNetIncome();
     FRptSummary->NetIncomeText = FNetIncomeText;
@@ -480,6 +488,7 @@ void TFmain::BBSummaryClick() {
 void TFmain::OpenInvoicesRzBitBtnClick() {
     if (FRptOpenAccount->QRopenAccount->isGenerating())
         return;
+    const yvo::db::SnapshotScope snapshot(*dmOpenAccount->ADOC);
     dmOpenAccount->QOpenAccount->close();
     dmOpenAccount->QOpenAccount->open();
     FRptOpenAccount->QRopenAccount->preview();

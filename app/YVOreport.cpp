@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "data/OpenAccountDataModule.h"
 #include "data/YVODataModule.h"
+#include "platform/db/NativeFile.h"
 #include "reports/RptDetailForm.h"
 #include "reports/RptOpenAccount.h"
 #include "reports/RptSummaryForm.h"
@@ -28,6 +29,8 @@ protected:
 } // namespace
 
 YVOreport::YVOreport() {
+    // A billing file the writer keeps locked costs start-up a few seconds in all, not a wait per module.
+    const yvo::db::LockWaitBudget lockWait(std::chrono::seconds(5));
     m_modules.create(dmYVO, &TdmYVO::DataModuleCreate, &TdmYVO::DataModuleDestroy);
     m_modules.create(Fmain, &TFmain::FormCreate, &TFmain::FormDestroy);
     m_modules.create(FrptDetail);

@@ -75,6 +75,7 @@ void Connection::setConnected(bool connected) {
     if (!connected) {
         for (Query* query : m_queries)
             query->close();
+        m_held.reset();
         m_source.reset();
         return;
     }
@@ -96,6 +97,26 @@ void Connection::setSource(std::unique_ptr<Source> source) {
 Source& Connection::source() {
     setConnected(true);
     return *m_source;
+}
+
+std::shared_ptr<const FileSnapshot> Connection::snapshot() {
+    if (m_scopes == 0)
+        return source().snapshot();
+    if (!m_held || !m_source)
+        m_held = source().snapshot();
+    return m_held;
+}
+
+SnapshotScope::SnapshotScope(Connection& connection)
+    : m_connection(&connection), m_outer(std::exchange(connection.m_held, nullptr)) {
+    ++connection.m_scopes;
+}
+
+SnapshotScope::~SnapshotScope() {
+    if (m_connection) {
+        --m_connection->m_scopes;
+        m_connection->m_held = std::move(m_outer);
+    }
 }
 
 QString Connection::settingValue(const QString& connectionString, const QString& name) {

@@ -3,12 +3,14 @@
 // a login-prompt flag (never honoured: the file has no password) and a connected flag.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <vector>
 
 namespace yvo::db {
 
+class FileSnapshot;
 class Query;
 class Source;
 
@@ -34,6 +36,10 @@ public:
     // Connects to a file opened already (a tool or test that chose how to read it).
     void setSource(std::unique_ptr<Source> source);
 
+    // The snapshot a query opened now runs on: inside a SnapshotScope the one it read at its first
+    // query, else the file's current one (connecting first when needed). Throws DbError.
+    std::shared_ptr<const FileSnapshot> snapshot();
+
     // The value of one setting of a connection string, by the connection-string rules:
     // names match ignoring case, values may be quoted with " or ' (a doubled quote inside stands
     // for one). Empty when the setting is absent.
@@ -44,10 +50,29 @@ public:
 
 private:
     friend class Query;
+    friend class SnapshotScope;
     QString m_connectionString;
     std::vector<Query*> m_queries; // the queries over this connection, closed when it disconnects
     bool m_loginPrompt = true;
     std::unique_ptr<Source> m_source;
+    std::shared_ptr<const FileSnapshot> m_held; // by the innermost SnapshotScope, once read
+    int m_scopes = 0;
+};
+
+// One command's read of the billing file: while it lives, every query opened on the connection runs
+// on one snapshot, read (when the file changed) as its first query opens, so a report and its totals
+// line always agree. Scopes nest (a command started from another's preview reads its own); the outer
+// one's comes back after.
+class SnapshotScope {
+public:
+    explicit SnapshotScope(Connection& connection);
+    ~SnapshotScope();
+    SnapshotScope(const SnapshotScope&) = delete;
+    SnapshotScope& operator=(const SnapshotScope&) = delete;
+
+private:
+    QPointer<Connection> m_connection;
+    std::shared_ptr<const FileSnapshot> m_outer;
 };
 
 } // namespace yvo::db

@@ -358,7 +358,8 @@ void Query::fail(const QString& message) const {
 void Query::open() {
     if (active())
         return;
-    sqlite3* db = connection().source().database();
+    const std::shared_ptr<const FileSnapshot> file = connection().snapshot();
+    sqlite3* db = file->database();
     const QByteArray text = m_sql.text().toUtf8();
     sqlite3_stmt* raw = nullptr;
     const int prepared = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr);
@@ -397,8 +398,13 @@ void Query::open() {
     snapshot->columns.resize(std::size_t(columns));
     for (int c = 0; c < columns; ++c) {
         snapshot->columns[std::size_t(c)].name = QString::fromUtf8(sqlite3_column_name(statement.get(), c));
+        const char* table = sqlite3_column_table_name(statement.get(), c);
+        const char* origin = sqlite3_column_origin_name(statement.get(), c);
+        // A column of serial dates reads as dates, whatever its declared type.
+        const bool dates =
+            table && origin && file->holdsDates(QString::fromUtf8(table), QString::fromUtf8(origin));
         snapshot->columns[std::size_t(c)].kind =
-            kindOfDeclaredType(sqlite3_column_decltype(statement.get(), c));
+            dates ? FieldKind::DateTime : kindOfDeclaredType(sqlite3_column_decltype(statement.get(), c));
     }
     for (;;) {
         const int rc = sqlite3_step(statement.get());

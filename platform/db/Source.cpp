@@ -1,54 +1,55 @@
 #include "platform/db/Source.h"
 
+#include "platform/db/BillingCheck.h"
 #include "platform/db/DbError.h"
-#include "platform/db/Sqlite.h"
+#include "platform/db/NativeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <sqlite3.h>
 
 namespace yvo::db {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
+QString columnKey(const QString& table, const QString& column) {
+    return (table + QLatin1Char('.') + column).toCaseFolded();
+}
 
-// A native billing file: an SQLite database opened read-only. SQLite takes a shared lock only while a
-// statement runs, and queries read their whole result at once, so the writer is never held up for
-// longer than one query.
+// A native billing file: an SQLite database, copied into memory page for page (NativeFile.h).
 class SqliteSource final : public Source {
 public:
-    explicit SqliteSource(const QString& fileName) : Source(fileName) {
-        sqlite3* raw = nullptr;
-        const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw,
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        m_db.reset(raw);
-        if (rc != SQLITE_OK)
-            throw DbError(QStringLiteral("Cannot open the billing database '%1': %2")
-                              .arg(QDir::toNativeSeparators(fileName),
-                                   QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc))));
-        sqlite3_busy_timeout(m_db.get(), kBusyTimeoutMs);
-        // Report queries group and sort large joins: a bigger page cache and sorting in memory keep
-        // them off temporary files.
-        sqlite3_exec(m_db.get(), "PRAGMA cache_size = -65536; PRAGMA temp_store = MEMORY", nullptr, nullptr,
-                     nullptr);
-        // Reading the schema now turns a damaged file into an error at connect time.
-        const int schemaRc =
-            sqlite3_exec(m_db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-        if (schemaRc != SQLITE_OK)
-            throw DbError(
-                QStringLiteral("Cannot read the billing database '%1': %2")
-                    .arg(QDir::toNativeSeparators(fileName), QString::fromUtf8(sqlite3_errmsg(m_db.get()))));
+    explicit SqliteSource(const QString& fileName) : Source(fileName) {}
+
+protected:
+    QByteArray stamp() const override { return nativeFileStamp(fileName()); }
+
+    std::unique_ptr<FileSnapshot> read(QByteArray& readStamp) override {
+        return std::make_unique<FileSnapshot>(copyNativeFile(fileName(), readStamp));
     }
-
-    sqlite3* database() override { return m_db.get(); }
-
-private:
-    SqliteDb m_db;
 };
 
 } // namespace
+
+void FileSnapshot::addDateColumn(const QString& table, const QString& column) {
+    m_dateColumns.insert(columnKey(table, column));
+}
+
+bool FileSnapshot::holdsDates(const QString& table, const QString& column) const {
+    return !m_dateColumns.isEmpty() && m_dateColumns.contains(columnKey(table, column));
+}
+
+std::shared_ptr<const FileSnapshot> Source::snapshot() {
+    if (m_current && stamp() == m_stamp)
+        return m_current;
+    QByteArray readStamp;
+    std::unique_ptr<FileSnapshot> fresh = read(readStamp);
+    if (m_check)
+        m_check(*fresh);
+    m_current = std::move(fresh);
+    m_stamp = readStamp;
+    return m_current;
+}
 
 FileKind detectFileKind(const QString& fileName) {
     const QString shown = QDir::toNativeSeparators(fileName);
@@ -56,7 +57,7 @@ FileKind detectFileKind(const QString& fileName) {
     if (!info.exists())
         throw DbError(QStringLiteral("Could not find file '%1'").arg(shown));
     if (info.isDir())
-        throw DbError(QStringLiteral("not a billing database: %1 is a folder").arg(shown));
+        throw DbError(QStringLiteral("'%1' is a folder, not a billing database file").arg(shown));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("Cannot read file '%1': %2").arg(shown, file.errorString()));
@@ -75,15 +76,20 @@ std::unique_ptr<Source> openSqliteSource(const QString& fileName) {
 }
 
 std::unique_ptr<Source> openSource(const QString& fileName) {
+    std::unique_ptr<Source> source;
     switch (detectFileKind(fileName)) {
     case FileKind::Sqlite:
-        return openSqliteSource(fileName);
-    case FileKind::Jet:
-        return openJetSource(fileName);
-    case FileKind::Unknown:
+        source = openSqliteSource(fileName);
         break;
+    case FileKind::Jet:
+        source = openJetSource(fileName);
+        break;
+    case FileKind::Unknown:
+        throw DbError(QStringLiteral("%1 is not a billing database").arg(QDir::toNativeSeparators(fileName)));
     }
-    throw DbError(QStringLiteral("not a billing database: %1").arg(QDir::toNativeSeparators(fileName)));
+    source->setCheck([fileName](FileSnapshot& snapshot) { checkBillingSnapshot(snapshot, fileName); });
+    source->snapshot();
+    return source;
 }
 
 } // namespace yvo::db

@@ -1,13 +1,34 @@
 #pragma once
-// A billing file opened for reading, as an SQLite database the queries run on.
-// Native files are SQLite already; Access/Jet files are read into an in-memory SQLite database.
+// A billing file opened for reading. The queries never run on the file itself: a source reads the
+// file, briefly, into a private in-memory SQLite copy (a snapshot), and every query of one command runs
+// on one snapshot. Native files are SQLite already and are copied page for page; Access/Jet files are
+// converted by the reader program. A snapshot is read again only when the file changed.
 
+#include "platform/db/Sqlite.h"
+
+#include <QByteArray>
+#include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 
-struct sqlite3;
-
 namespace yvo::db {
+
+// A private, read-only copy of the billing file as it was at one moment.
+class FileSnapshot {
+public:
+    explicit FileSnapshot(SqliteDb database) : m_database(std::move(database)) {}
+
+    sqlite3* database() const { return m_database.get(); }
+
+    // Columns that hold serial dates whatever their declared type; queries show them as dates.
+    void addDateColumn(const QString& table, const QString& column);
+    bool holdsDates(const QString& table, const QString& column) const;
+
+private:
+    SqliteDb m_database;
+    QSet<QString> m_dateColumns; // "table.column", case-folded
+};
 
 class Source {
 public:
@@ -17,15 +38,29 @@ public:
 
     const QString& fileName() const { return m_fileName; }
 
-    // The database to run a query on, reflecting the file as it is now. Called at every query open;
-    // a source whose copy of the file is stale reads it again here. Throws DbError.
-    virtual sqlite3* database() = 0;
+    // What every fresh snapshot must pass before it is used; throws DbError with the user's message.
+    using Check = std::function<void(FileSnapshot&)>;
+    void setCheck(Check check) { m_check = std::move(check); }
+
+    // The snapshot of the file as it is now: the last one while the file is unchanged, else a fresh
+    // read that has passed the check. Throws DbError.
+    std::shared_ptr<const FileSnapshot> snapshot();
+    // The database of the current snapshot (for tools and tests that read one table).
+    sqlite3* database() { return snapshot()->database(); }
 
 protected:
     explicit Source(QString fileName) : m_fileName(std::move(fileName)) {}
 
+    // What tells one state of the file from another, read without opening it for long.
+    virtual QByteArray stamp() const = 0;
+    // Reads the file into a fresh snapshot and sets readStamp to the stamp of the state it read.
+    virtual std::unique_ptr<FileSnapshot> read(QByteArray& readStamp) = 0;
+
 private:
     QString m_fileName;
+    Check m_check;
+    std::shared_ptr<const FileSnapshot> m_current;
+    QByteArray m_stamp; // of the state m_current was read from
 };
 
 enum class FileKind { Sqlite, Jet, Unknown };
@@ -33,10 +68,13 @@ enum class FileKind { Sqlite, Jet, Unknown };
 // The kind of a file, from its first bytes. Throws DbError naming the file when it cannot be read.
 FileKind detectFileKind(const QString& fileName);
 
-// Opens the file read-only, sharing it with a writer; throws DbError naming the file when it is
-// missing, unreadable, or neither kind ("not a billing database: <file>").
+// Opens the billing file, reads its first snapshot and checks it (tables, columns and values the
+// reports rely on); throws DbError with a message naming the file when it is missing, a folder,
+// unreadable, locked for too long, damaged, or not a billing database.
 std::unique_ptr<Source> openSource(const QString& fileName);
 
+// A native (SQLite) or Access (Jet) file, without the billing check; neither reads the file before
+// its first snapshot.
 std::unique_ptr<Source> openSqliteSource(const QString& fileName);
 std::unique_ptr<Source> openJetSource(const QString& fileName);
 

@@ -79,11 +79,11 @@ TEST(Connect, FailuresNameTheFile) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("just some notes, not a database\n");
     file.close();
-    EXPECT_EQ(errorOf(text), QStringLiteral("not a billing database: %1").arg(text));
+    EXPECT_EQ(errorOf(text), QStringLiteral("%1 is not a billing database").arg(text));
 
     const QString empty = dir.path() + QStringLiteral("/empty.mdb");
     QFile(empty).open(QIODevice::WriteOnly);
-    EXPECT_EQ(errorOf(empty), QStringLiteral("not a billing database: %1").arg(empty));
+    EXPECT_EQ(errorOf(empty), QStringLiteral("%1 is not a billing database").arg(empty));
 
     EXPECT_TRUE(errorOf(dir.path()).contains(dir.path()));
 

@@ -11,6 +11,7 @@
 #include "reports/RptDetailForm.h"
 #include "reports/RptSummaryForm.h"
 #include "tests/e2e/Program.h"
+#include "tests/support/LiveWriter.h"
 
 #include <QRadioButton>
 #include <QTimer>
@@ -322,10 +323,10 @@ TEST(ReportErrors, AFailingQueryShowsTheErrorBoxAndNoPreviewUntilTheFileIsRight)
     };
     const Case cases[] = {
         {"the transactions table is gone", "ALTER TABLE TRANS RENAME TO GONE;",
-         "ALTER TABLE GONE RENAME TO TRANS;", false, false, false, "no such table"},
-        {"the categories lost their type: the Detailed report's query opens, its totals query fails",
+         "ALTER TABLE GONE RENAME TO TRANS;", false, false, false, "YVO.mdb has no table TRANS."},
+        {"the categories lost their type: every command refuses the file, Open Invoices too",
          "ALTER TABLE INEXTB RENAME COLUMN TYPE TO KIND;", "ALTER TABLE INEXTB RENAME COLUMN KIND TO TYPE;",
-         false, false, true, "no such column: I.TYPE."},
+         false, false, false, "YVO.mdb: table INEXTB has no column TYPE."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -362,6 +363,45 @@ TEST(ReportErrors, AFailingQueryShowsTheErrorBoxAndNoPreviewUntilTheFileIsRight)
         ASSERT_TRUE(again);
         EXPECT_EQ(lines(*again).last(), QStringLiteral("Net Income : $20.00 - $300.00 = ($280.00)"));
         EXPECT_EQ(p.errors().size(), before);
+    }
+}
+
+// --- A billing program writing all the while ------------------------------------------------------
+
+// The amount of a money text as the pages print it: "$1,220.00" or "1220.00".
+double amountOf(QString text) {
+    text.remove(QLatin1Char('$')).remove(QLatin1Char(','));
+    return text.toDouble();
+}
+
+TEST(ReportConsistency, TheSummarysIncomeSubtotalIsTheTotalsLinesIncomeWhileTheBillingProgramWrites) {
+    for (const bool wal : {false, true}) {
+        SCOPED_TRACE(wal ? "WAL" : "rollback journal");
+        Program p(kBilling);
+        Program::typeDates("3/1/2024", "3/31/2024");
+        LiveWriter writer(p.file().file(), wal,
+                          "INSERT INTO TRANS (CLIENTID, ProductCode, DATE, [Total Amount Due], [Amount Paid])"
+                          " VALUES (1, 1, 45366, 10, 10)",
+                          100); // a commit every tenth of a millisecond or so: one between any two queries
+        for (int run = 0; run < 8; ++run) {
+            const auto preview = p.run(Fmain->SummaryReportRzBitBtn);
+            ASSERT_TRUE(preview) << p.errors().join(u'\n').toStdString();
+            const QStringList page = lines(*preview);
+            // "Income", its heading, its categories, then "SUM | due | paid".
+            const qsizetype sum = page.indexOf(QStringLiteral("Income"));
+            ASSERT_GE(sum, 0);
+            const auto subtotal = std::find_if(page.begin() + sum, page.end(), [](const QString& line) {
+                return line.startsWith(QLatin1String("SUM"));
+            });
+            ASSERT_NE(subtotal, page.end());
+            const QString totalsLine = page.last(); // "Net Income : $income - $expense = $net"
+            ASSERT_TRUE(totalsLine.startsWith(QLatin1String("Net Income : "))) << totalsLine.toStdString();
+            EXPECT_EQ(amountOf(subtotal->split(QStringLiteral(" | ")).last()),
+                      amountOf(totalsLine.mid(13).split(QLatin1Char(' ')).first()))
+                << subtotal->toStdString() << " / " << totalsLine.toStdString();
+        }
+        EXPECT_EQ(writer.stop(), 0);
+        EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(u'\n').toStdString();
     }
 }
 

@@ -155,6 +155,17 @@ const DamagedFile damagedFiles[] = {
      "table Umsätze is damaged: 412 of its 830 rows could be read",
      JetReadOptions().timeLimit,
      {"Umsätze"}},
+    // Its table definition's column "DateCol" renamed "TimeCol" (byte 73979, UTF-16): one name twice, which
+    // the copy's CREATE TABLE refuses.
+    {"DamagedTableDefinition",
+     "DateTestDatabase.mdb",
+     [](QByteArray f) {
+         f.replace(73979, 14, QByteArray("T\0i\0m\0e\0C\0o\0l\0", 14));
+         return f;
+     },
+     "table DateTest is damaged",
+     JetReadOptions().timeLimit,
+     {"DateTest"}},
     {"ValidWithoutBillingTables", "nwind.mdb", [](const QByteArray& f) { return f; },
      "it has no table CLIENTS"},
 };

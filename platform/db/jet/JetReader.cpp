@@ -1,8 +1,8 @@
 #include "platform/db/jet/JetReader.h"
 
 #include "platform/db/DbError.h"
-#include "platform/db/jet/JetValues.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/jet/JetValues.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -377,8 +377,13 @@ struct JetFile::Impl {
                                QLatin1String(declaredType(column.kind));
             columns.push_back(column);
         }
-        execSqlite(target,
-                   QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(name), definitions.join(", ")));
+        // A definition SQLite refuses (two columns of one name, say) comes from a damaged catalogue:
+        // say so, rather than show the statement made of its bytes.
+        const QByteArray create = QStringLiteral("CREATE TABLE %1 (%2)")
+                                      .arg(quoteIdentifier(name), definitions.join(", "))
+                                      .toUtf8();
+        if (sqlite3_exec(target, create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            damaged(name);
         QStringList parameters;
         for (std::size_t i = 0; i < columns.size(); ++i)
             parameters << QStringLiteral("?");

@@ -45,13 +45,18 @@ public:
     JetSource(const QString& fileName, JetReadOptions options)
         : Source(QFileInfo(fileName).absoluteFilePath()), m_options(std::move(options)) {}
 
-    sqlite3* database() override {
-        FileStamp before = stamp();
-        if (m_copy && before == m_stamp)
-            return m_copy.get();
+protected:
+    QByteArray stamp() const override {
+        const FileStamp now = fileStamp();
+        QByteArray bytes(reinterpret_cast<const char*>(&now.size), sizeof now.size);
+        const auto ticks = now.modified.time_since_epoch().count();
+        bytes.append(reinterpret_cast<const char*>(&ticks), sizeof ticks);
+        return bytes;
+    }
+
+    std::unique_ptr<FileSnapshot> read(QByteArray& readStamp) override {
         for (int attempt = 0; attempt < std::max(1, m_options.attempts); ++attempt) {
-            if (attempt > 0)
-                before = stamp();
+            const QByteArray before = stamp();
             SqliteDb copy;
             try {
                 copy = readCopy();
@@ -62,9 +67,8 @@ public:
                 continue;
             }
             if (stamp() == before) {
-                m_copy = std::move(copy);
-                m_stamp = before;
-                return m_copy.get();
+                readStamp = before;
+                return std::make_unique<FileSnapshot>(std::move(copy));
             }
         }
         fail(QStringLiteral("it kept changing while it was read"));
@@ -76,7 +80,7 @@ private:
             QStringLiteral("%1 could not be read: %2").arg(QFileInfo(fileName()).fileName(), reason));
     }
 
-    FileStamp stamp() const {
+    FileStamp fileStamp() const {
         const std::filesystem::path path(fileName().toStdU16String());
         std::error_code error;
         FileStamp result;
@@ -172,7 +176,8 @@ private:
                 damagedCopy(QString::fromUtf8(sqlite3_errmsg(copy)));
             return rc == SQLITE_ROW;
         };
-        const yvo::db::SqliteStatement check = yvo::db::prepareSqlite(copy, QStringLiteral("PRAGMA quick_check"));
+        const yvo::db::SqliteStatement check =
+            yvo::db::prepareSqlite(copy, QStringLiteral("PRAGMA quick_check"));
         if (!firstRow(check.get()) ||
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0))) != "ok")
             damagedCopy(QStringLiteral("integrity check failed"));
@@ -189,20 +194,18 @@ private:
     }
 
     JetReadOptions m_options;
-    SqliteDb m_copy;
-    FileStamp m_stamp; // of the file m_copy was read from
 };
 
 } // namespace
 
 std::unique_ptr<Source> openJetSource(const QString& fileName, const JetReadOptions& options) {
     auto source = std::make_unique<JetSource>(fileName, options);
-    source->database();
+    source->snapshot();
     return source;
 }
 
 std::unique_ptr<Source> openJetSource(const QString& fileName) {
-    return openJetSource(fileName, JetReadOptions());
+    return std::make_unique<JetSource>(fileName, JetReadOptions());
 }
 
 } // namespace yvo::db

@@ -1,0 +1,190 @@
+#include "platform/db/BillingCheck.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/Source.h"
+#include "platform/db/Sqlite.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace yvo::db {
+
+namespace {
+
+struct TableColumns {
+    const char* table;
+    std::initializer_list<const char*> columns;
+};
+
+// The columns the stored queries read, by table.
+const TableColumns kBillingColumns[] = {
+    {"CLIENTS", {"ClientID", "first name", "last name", "company", "CNUM", "LNUM", "FNUM"}},
+    {"TRANS", {"CLIENTID", "ProductCode", "DATE", "Total Amount Due", "Amount Paid"}},
+    {"INEXTB", {"ProductCode", "DESCRIPTION", "TYPE"}},
+};
+
+// Serial dates of the years 100 to 9999, and the finite doubles.
+constexpr const char* kDateRange = "BETWEEN -657434.0 AND 2958465.999999999";
+constexpr const char* kAmountRange = "BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308";
+
+struct Table {
+    QString name;        // as the file spells it
+    QStringList columns; // as the file spells them
+    QString key;         // the column that names a row: the integer primary key, else the rowid
+};
+
+QString text(sqlite3_stmt* statement, int column) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+}
+
+class Checker {
+public:
+    Checker(sqlite3* db, const QString& fileName) : m_db(db), m_file(QFileInfo(fileName).fileName()) {}
+
+    Table table(const char* wanted) const {
+        const SqliteStatement find = prepareSqlite(
+            m_db, QStringLiteral(
+                      "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+        sqlite3_bind_text(find.get(), 1, wanted, -1, SQLITE_STATIC);
+        if (checkSqlite(m_db, sqlite3_step(find.get()), m_file) != SQLITE_ROW)
+            fail(QStringLiteral("%1 has no table %2").arg(m_file, QLatin1String(wanted)));
+        Table table{text(find.get(), 0), {}, QStringLiteral("rowid")};
+        const SqliteStatement info =
+            prepareSqlite(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table.name)));
+        int keys = 0;
+        QString key;
+        while (checkSqlite(m_db, sqlite3_step(info.get()), m_file) == SQLITE_ROW) {
+            table.columns.append(text(info.get(), 1));
+            if (sqlite3_column_int(info.get(), 5) != 0) {
+                ++keys;
+                key = text(info.get(), 1);
+            }
+        }
+        if (keys == 1)
+            table.key = key;
+        return table;
+    }
+
+    QString column(const Table& table, const char* wanted) const {
+        for (const QString& column : table.columns)
+            if (column.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0)
+                return column;
+        fail(QStringLiteral("%1: table %2 has no column %3").arg(m_file, table.name, QLatin1String(wanted)));
+    }
+
+    // The first row of table whose column holds no number in range, as a message; empty when none.
+    struct Rule {
+        QString column;
+        const char* range;
+        const char* expected; // what the column must hold, in words
+    };
+    void checkValues(const Table& table, const std::vector<Rule>& rules) const {
+        // Numbers sort before text and text before binary data: when every column's least and
+        // greatest values are numbers in range, so are all the others. One pass, cheap comparisons.
+        QStringList bounds;
+        for (const Rule& rule : rules) {
+            for (const char* bound : {"min", "max"}) {
+                const QString v =
+                    QStringLiteral("%1(%2)").arg(QLatin1String(bound), quoteIdentifier(rule.column));
+                bounds.append(QStringLiteral("(%1 IS NULL OR (typeof(%1) IN ('integer', 'real') AND %1 %2))")
+                                  .arg(v, QLatin1String(rule.range)));
+            }
+        }
+        const SqliteStatement quick =
+            prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2")
+                                    .arg(bounds.join(QStringLiteral(" AND ")), quoteIdentifier(table.name)));
+        if (checkSqlite(m_db, sqlite3_step(quick.get()), m_file) == SQLITE_ROW &&
+            sqlite3_column_int(quick.get(), 0) != 0)
+            return;
+
+        // Some value breaks a rule: find the first row that holds one, for the message.
+        QStringList conditions;
+        QStringList selected{quoteIdentifier(table.key)};
+        for (const Rule& rule : rules) {
+            const QString c = quoteIdentifier(rule.column);
+            conditions.append(
+                QStringLiteral("(%1 IS NOT NULL AND NOT (typeof(%1) IN ('integer', 'real') AND %1 %2))")
+                    .arg(c, QLatin1String(rule.range)));
+            selected.append(c);
+        }
+        const SqliteStatement find =
+            prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
+                                    .arg(selected.join(QStringLiteral(", ")), quoteIdentifier(table.name),
+                                         conditions.join(QStringLiteral(" OR "))));
+        if (checkSqlite(m_db, sqlite3_step(find.get()), m_file) != SQLITE_ROW)
+            return;
+        const QString key = table.key == QLatin1String("rowid")
+                                ? QStringLiteral("row %1").arg(text(find.get(), 0))
+                                : QStringLiteral("the row with %1 %2").arg(table.key, text(find.get(), 0));
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            const int column = int(i) + 1;
+            const QString value = describe(find.get(), column, rules[i]);
+            if (!value.isEmpty())
+                fail(QStringLiteral("%1: %2.%3 must hold %4, but %5 holds %6")
+                         .arg(m_file, table.name, rules[i].column, QLatin1String(rules[i].expected), key,
+                              value));
+        }
+    }
+
+private:
+    // The value in words when it breaks the rule; empty when it keeps it.
+    QString describe(sqlite3_stmt* row, int column, const Rule& rule) const {
+        switch (sqlite3_column_type(row, column)) {
+        case SQLITE_NULL: // no value: left out of sums and comparisons, as SQL has it
+            return {};
+        case SQLITE_TEXT: {
+            QString value = text(row, column);
+            for (QChar& c : value)
+                if (!c.isPrint())
+                    c = QLatin1Char('?');
+            constexpr int longest = 40;
+            if (value.size() > longest)
+                value = value.left(longest) + QStringLiteral("...");
+            return QStringLiteral("the text '%1'").arg(value);
+        }
+        case SQLITE_BLOB:
+            return QStringLiteral("binary data");
+        default:
+            break;
+        }
+        // A number: in range unless the same test says otherwise.
+        const SqliteStatement test =
+            prepareSqlite(m_db, QStringLiteral("SELECT ?1 %1").arg(QLatin1String(rule.range)));
+        sqlite3_bind_value(test.get(), 1, sqlite3_column_value(row, column));
+        checkSqlite(m_db, sqlite3_step(test.get()), m_file);
+        if (sqlite3_column_int(test.get(), 0) != 0)
+            return {};
+        const double number = sqlite3_column_double(row, column);
+        if (std::isinf(number))
+            return number > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+        return QString::number(number, 'g', 15);
+    }
+
+    [[noreturn]] void fail(const QString& message) const { throw DbError(message); }
+
+    sqlite3* m_db;
+    QString m_file;
+};
+
+} // namespace
+
+void checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName) {
+    const Checker checker(snapshot.database(), fileName);
+    std::vector<Table> tables;
+    for (const TableColumns& wanted : kBillingColumns) {
+        Table table = checker.table(wanted.table);
+        for (const char* column : wanted.columns)
+            checker.column(table, column);
+        tables.push_back(std::move(table));
+    }
+    const Table& trans = tables[1];
+    const QString date = checker.column(trans, "DATE");
+    checker.checkValues(trans, {{date, kDateRange, "dates"},
+                                {checker.column(trans, "Total Amount Due"), kAmountRange, "amounts"},
+                                {checker.column(trans, "Amount Paid"), kAmountRange, "amounts"}});
+    snapshot.addDateColumn(trans.name, date);
+}
+
+} // namespace yvo::db
