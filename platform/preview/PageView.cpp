@@ -323,6 +323,21 @@ void PageView::wheelEvent(QWheelEvent* event) {
         event->accept();
         return;
     }
+    // One page at a time: the wheel turns the page once the page's own scroll is at its end.
+    const QScrollBar* bar = verticalScrollBar();
+    const int delta = event->angleDelta().y();
+    if (!m_continuous && delta < 0 && bar->value() == bar->maximum() &&
+        m_current + 1 < m_document.pageCount()) {
+        goToPage(m_current + 1);
+        event->accept();
+        return;
+    }
+    if (!m_continuous && delta > 0 && bar->value() == 0 && m_current > 0) {
+        goToPage(m_current - 1);
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        event->accept();
+        return;
+    }
     QAbstractScrollArea::wheelEvent(event);
 }
 

@@ -96,6 +96,14 @@ TEST_F(Viewer, ContinuousPagesScrollAndThePageCountFollows) {
     EXPECT_LE(bar->maximum(), bar->pageStep());
     QTest::keyClick(&window, Qt::Key_PageUp);
     EXPECT_EQ(window.currentPage(), 40);
+    // The wheel turns the page once the page's own scroll is at its end: at once for a whole page.
+    ASSERT_EQ(bar->maximum(), 0);
+    for (int turn = 0; turn < 5; ++turn) {
+        QWheelEvent wheel(QPointF(200, 200), view().viewport()->mapToGlobal(QPointF(200, 200)), {}, {0, -120},
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view().viewport(), &wheel);
+    }
+    EXPECT_EQ(window.currentPage(), 45);
 }
 
 TEST_F(Viewer, ZoomStepsKeepThePointUnderTheMouse) {
@@ -236,9 +244,10 @@ TEST_F(Viewer, TheToolbarStaysAndItsKeysWorkWhateverHasTheFocus) {
         EXPECT_EQ(window.currentPage(), ++expected) << widget->metaObject()->className();
     }
     for (QAction* action : toolbar->actions()) {
-        if (!action->shortcut().isEmpty())
-            EXPECT_TRUE(action->toolTip().contains(action->shortcut().toString(QKeySequence::NativeText)))
-                << action->toolTip().toStdString();
+        if (action->shortcut().isEmpty())
+            continue;
+        EXPECT_TRUE(action->toolTip().contains(action->shortcut().toString(QKeySequence::NativeText)))
+            << action->toolTip().toStdString();
     }
 }
 
