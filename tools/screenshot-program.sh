@@ -69,7 +69,7 @@ type_date() {
 
 # In the preview window $1: finds a text and shows the thumbnails, saving each view.
 preview_features() {
-    xdotool key --window "$1" ctrl+f
+    xdotool windowfocus --sync "$1" key ctrl+f
     sleep 0.3
     xdotool type --delay 50 "Consulting"
     xdotool key Return ctrl+0

@@ -89,6 +89,10 @@ private:
 ThumbnailsPanel::ThumbnailsPanel(const Document& document, PageView& view, QWidget* parent)
     : QListView(parent), m_model(new ThumbnailModel(document, this)), m_view(view) {
     setModel(m_model);
+    setViewMode(QListView::IconMode); // the page number below its image
+    setFlow(QListView::TopToBottom);
+    setWrapping(false);
+    setMovement(QListView::Static);
     setUniformItemSizes(true);
     setIconSize(m_model->imageSize());
     setSpacing(6);
