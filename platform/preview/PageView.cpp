@@ -17,6 +17,8 @@ namespace {
 constexpr int kGap = 12;   // pixels of grey around and between pages
 constexpr int kShadow = 3; // pixels of the shadow below and right of a page
 constexpr double kMinFitPercent = 5;
+constexpr qint64 kKeptKilobytes = 96 * 1024;         // the page images kept for scrolling back
+constexpr qint64 kLargestImageKilobytes = 24 * 1024; // larger pages are drawn straight into the view
 } // namespace
 
 const std::vector<int>& PageView::zoomSteps() {
@@ -26,6 +28,7 @@ const std::vector<int>& PageView::zoomSteps() {
 
 PageView::PageView(const Document& document, QWidget* parent)
     : QAbstractScrollArea(parent), m_document(document) {
+    m_images.setMaxCost(kKeptKilobytes);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
@@ -241,6 +244,11 @@ void PageView::setCurrentMatch(int page, QRectF rect) {
     viewport()->update();
 }
 
+qint64 PageView::imageKilobytes() const {
+    const QSize size = pageSize() * devicePixelRatioF();
+    return qint64(size.width()) * size.height() * 4 / 1024;
+}
+
 QImage PageView::pageImage(int index) {
     if (const QImage* kept = m_images.object(index))
         return *kept;
@@ -259,7 +267,8 @@ QImage PageView::pageImage(int index) {
         report::paintPage(painter, m_document.page(index), k);
     }
     const QImage result = *image;
-    m_images.insert(index, image.release());
+    const auto kilobytes = image->sizeInBytes() / 1024;
+    m_images.insert(index, image.release(), kilobytes);
     return result;
 }
 
@@ -284,7 +293,19 @@ void PageView::paintEvent(QPaintEvent* event) {
         if (!area.intersects(event->rect()))
             continue;
         painter.fillRect(area.translated(kShadow, kShadow), Qt::black);
-        painter.drawImage(area.topLeft(), pageImage(index));
+        if (imageKilobytes() <= kLargestImageKilobytes) {
+            painter.drawImage(area.topLeft(), pageImage(index));
+        } else { // a page at a high zoom: only its part in view is drawn, each time
+            painter.fillRect(area, Qt::white);
+            painter.save();
+            painter.setClipRect(area & event->rect());
+            painter.translate(area.topLeft());
+            // Fonts keep their point size on the view's resolution: the zoom is a scale.
+            const double actual = report::dotsPerMm(*viewport());
+            painter.scale(k / actual, k / actual);
+            report::paintPage(painter, m_document.page(index), actual);
+            painter.restore();
+        }
         if (!m_matchesOn)
             continue;
         const auto scaledOnPage = [&](const QRectF& mm) {

@@ -2,7 +2,8 @@
 // The pages on screen: one below the other in a single vertical scroll (continuous) or one at a
 // time, at a zoom in percent of the paper's real size or fitted to the window. Only the pages in
 // view are drawn, each into an image at the screen's device pixel ratio, a few kept for scrolling
-// back. Find matches are marked on the pages in view.
+// back; at high zooms only the part of a page in view is drawn. Find matches are marked on the
+// pages in view.
 
 #include <QAbstractScrollArea>
 #include <QCache>
@@ -83,7 +84,8 @@ private:
     std::function<std::vector<Match>(int page)> m_matchesOn;
     int m_matchPage = -1;
     QRectF m_matchRect;
-    QCache<int, QImage> m_images{12}; // drawn pages at the present zoom, by page index
+    qint64 imageKilobytes() const; // of one page's image at the present zoom
+    QCache<int, QImage> m_images;  // drawn pages at the present zoom, by page index, cost in KB
 };
 
 } // namespace yvo::preview

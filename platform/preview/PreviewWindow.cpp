@@ -49,9 +49,9 @@ void PreviewWindow::createControls() {
     m_outline = new OutlinePanel(*m_document, *m_view, this);
     m_thumbnails = new ThumbnailsPanel(*m_document, *m_view, this);
 
-    m_side = new QTabWidget(this);
-    m_side->addTab(m_outline, tr("Contents"));
-    m_side->addTab(m_thumbnails, tr("Thumbnails"));
+    auto* side = new QTabWidget(this);
+    side->addTab(m_outline, tr("Contents"));
+    side->addTab(m_thumbnails, tr("Thumbnails"));
     auto* pages = new QWidget(this);
     auto* column = new QVBoxLayout(pages);
     column->setContentsMargins(0, 0, 0, 0);
@@ -59,7 +59,7 @@ void PreviewWindow::createControls() {
     column->addWidget(m_view, 1);
     column->addWidget(m_find);
     auto* split = new QSplitter(this);
-    split->addWidget(m_side);
+    split->addWidget(side);
     split->addWidget(pages);
     split->setStretchFactor(1, 1);
     split->setSizes({220, 1000});

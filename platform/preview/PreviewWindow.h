@@ -19,7 +19,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QTabWidget;
 
 namespace yvo::report {
 class Report;
@@ -87,7 +86,6 @@ private:
 
     PageView* m_view = nullptr;
     FindBar* m_find = nullptr;
-    QTabWidget* m_side = nullptr;
     OutlinePanel* m_outline = nullptr;
     ThumbnailsPanel* m_thumbnails = nullptr;
     QLabel* m_progressLabel = nullptr;

@@ -149,6 +149,14 @@ TEST_F(Viewer, ZoomStepsKeepThePointUnderTheMouse) {
     EXPECT_EQ(view().pageAt(mouse, &after), page);
     EXPECT_NEAR(after.x(), before.x(), 1.0);
     EXPECT_NEAR(after.y(), before.y(), 1.0);
+    // A page this large is drawn straight into the view, only its part in view: still all there.
+    view().showPoint(0, QPointF(20, 12));
+    const QImage shown = view().viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 80;
+    EXPECT_GT(dark, 500) << "the group header's text and the client's name, in large";
 
     box->setCurrentIndex(steps.indexOf("Whole Page"));
     Q_EMIT box->activated(box->currentIndex());
