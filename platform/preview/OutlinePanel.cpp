@@ -27,8 +27,10 @@ OutlinePanel::OutlinePanel(const Document& document, PageView& view, QWidget* pa
 
 void OutlinePanel::entriesAdded() {
     const auto& outline = m_document.outline();
-    if (m_listed > outline.size())
-        m_listed = 0, clear(); // a new run
+    if (m_listed > outline.size()) { // a new run
+        m_listed = 0;
+        clear();
+    }
     for (; m_listed < outline.size(); ++m_listed) {
         const OutlineEntry& entry = outline[m_listed];
         QTreeWidgetItem* parent = nullptr;

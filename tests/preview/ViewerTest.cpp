@@ -225,15 +225,15 @@ TEST_F(Viewer, TheOutlineListsEveryGroupAndAClickGoesThere) {
 TEST_F(Viewer, ThumbnailsAreDrawnLazilyMarkTheCurrentPageAndGoThereOnAClick) {
     ThumbnailsPanel& thumbnails = window.thumbnails();
     window.findChild<QTabWidget*>()->setCurrentWidget(&thumbnails);
-    QApplication::processEvents();
-    EXPECT_GT(thumbnails.drawnCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thumbnails.drawnCount() > 0; }));
     EXPECT_LT(thumbnails.drawnCount(), 30) << "only the thumbnails in view are drawn";
 
     window.showPage(120);
     EXPECT_EQ(thumbnails.currentIndex().row(), 120);
     const QModelIndex target = thumbnails.model()->index(122, 0);
     thumbnails.scrollTo(target);
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return thumbnails.viewport()->rect().contains(thumbnails.visualRect(target)); }));
     QTest::mouseClick(thumbnails.viewport(), Qt::LeftButton, {}, thumbnails.visualRect(target).center());
     EXPECT_EQ(window.currentPage(), 122);
 }
