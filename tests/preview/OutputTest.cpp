@@ -6,13 +6,17 @@
 #include "PreviewFixture.h"
 #include "platform/preview/PreviewWindow.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -104,6 +108,44 @@ TEST(Printer, KeepsTheSetUpTheUserChose) {
     const QString info = pdfInfo(dir.filePath("printed.pdf"));
     EXPECT_EQ(field(info, "Pages"), "2");
     EXPECT_TRUE(field(info, "Page size").startsWith("612 x 792")) << info.toStdString();
+}
+
+// The dialogs themselves, as the toolbar opens them: Printer Setup on the report's paper, the print
+// dialog offering all pages, a range and the current page.
+TEST(Printer, TheDialogsOpenOnTheReportsPaperAndOfferTheCurrentPage) {
+    PreviewFixture fixture(120);
+    fixture.report.page = PageSetup::letterLandscape();
+    PreviewWindow window;
+    window.show();
+    generated(window, fixture);
+    QPageLayout setUp;
+    QAbstractPrintDialog::PrintDialogOptions options;
+    int minPage = 0, maxPage = 0;
+    auto whenDialogOpens = [](std::function<void(QDialog&)> inspect) {
+        QTimer::singleShot(0, [inspect] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            inspect(*dialog);
+            dialog->reject();
+        });
+    };
+    whenDialogOpens(
+        [&](QDialog& dialog) { setUp = static_cast<QPageSetupDialog&>(dialog).printer()->pageLayout(); });
+    window.printerSetup();
+    EXPECT_EQ(setUp.pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(setUp.orientation(), QPageLayout::Landscape);
+
+    whenDialogOpens([&](QDialog& dialog) {
+        auto& print = static_cast<QPrintDialog&>(dialog);
+        options = print.options();
+        minPage = print.minPage();
+        maxPage = print.maxPage();
+    });
+    window.print();
+    EXPECT_TRUE(options.testFlag(QAbstractPrintDialog::PrintPageRange));
+    EXPECT_TRUE(options.testFlag(QAbstractPrintDialog::PrintCurrentPage));
+    EXPECT_EQ(minPage, 1);
+    EXPECT_EQ(maxPage, int(window.pages().size()));
 }
 
 TEST(Save, OffersTheReportsNameAndAlwaysEndsInPdf) {
