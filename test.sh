@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: in a normal build and in an address + undefined-behaviour
 # sanitizer build; then runs the Access reader's fuzz target briefly. Offscreen, en_US (set by the tests), UTC. Exits non-zero on any failure.
+# The print tests start the CUPS scheduler and its PDF queue first (tools/start-print-queue.sh, a
+# ctest fixture); where the scheduler cannot start they say so and skip.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh

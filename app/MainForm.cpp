@@ -454,9 +454,13 @@ void TFmain::ComputeNetIncome() {
     FNetIncomeText = yvo::app::netIncomeLine(income, expense);
 }
 
+QString TFmain::dateRangeText() const {
+    return yvo::text::formatShortDate(DTPStart->date()) + QStringLiteral(" to ") +
+           yvo::text::formatShortDate(DTPEnd->date());
+}
+
 QString TFmain::paidDateText() const {
-    return QStringLiteral("Paid date between ") + yvo::text::formatShortDate(DTPStart->date()) +
-           QStringLiteral(" to ") + yvo::text::formatShortDate(DTPEnd->date());
+    return QStringLiteral("Paid date between ") + dateRangeText();
 }
 
 // A command for a report whose pages are still being produced does nothing: reopening its query
@@ -471,6 +475,7 @@ void TFmain::BBDetailClick() {
     ComputeNetIncome();
     FrptDetail->NetIncomeText = FNetIncomeText;
     FrptDetail->PaidDateText = paidDateText();
+    FrptDetail->QRClient->documentName = QStringLiteral("Detailed Report ") + dateRangeText();
     FrptDetail->QRClient->preview();
 }
 
@@ -482,6 +487,7 @@ void TFmain::BBSummaryClick() {
     ComputeNetIncome();
     FRptSummary->NetIncomeText = FNetIncomeText;
     FRptSummary->PaidDateText = paidDateText();
+    FRptSummary->QRCat->documentName = QStringLiteral("Summary Report ") + dateRangeText();
     FRptSummary->QRCat->preview();
 }
 

@@ -105,6 +105,7 @@ private:
     void ApplyCategoryFilter(yvo::text::StringList& SQL);
     void ComputeNetIncome();
     void prepareReportQuery(yvo::db::Query& query, const yvo::text::StringList& snapshot);
+    QString dateRangeText() const; // "1/1/2025 to 3/31/2025": the report's dates, as a saved copy is named
     QString paidDateText() const;
 
     std::vector<qint32> FProductCodes;

@@ -2,7 +2,7 @@
 // Detailed, Summary and Open Invoices reports. No command line, no settings of its own.
 
 #include "app/YVOreport.h"
-#include "platform/report/PreviewWindow.h"
+#include "platform/preview/PreviewWindow.h"
 #include "platform/ui/Fonts.h"
 
 #include <QApplication>
@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     yvo::ui::installFontSubstitutes();
-    yvo::report::installPreviewWindow();
+    yvo::preview::installPreviewWindow();
     YVOreport program;
     return program.run();
 }

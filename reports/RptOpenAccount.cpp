@@ -80,6 +80,7 @@ TFRptOpenAccount::TFRptOpenAccount(QObject* parent)
     setObjectName(QStringLiteral("FRptOpenAccount"));
     QRopenAccount = m_report.get();
     QRopenAccount->page = yvo::report::PageSetup::letterLandscape();
+    QRopenAccount->documentName = QStringLiteral("Open Invoices");
     QRopenAccount->font = yvo::report::Report::makeFont(10);
     QRopenAccount->printIfEmpty = true;
     buildReport(*QRopenAccount, kQRopenAccount);

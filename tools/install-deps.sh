@@ -14,6 +14,7 @@ packages=(
     poppler-utils                       # pdftotext / pdftoppm in report tests and screenshots
     xvfb xauth                          # screenshots of the running program
     xdotool imagemagick                 # clicks, typing and screen grabs in tools/screenshot-program.sh
+    cups printer-driver-cups-pdf        # a real print queue for the print tests (tools/start-print-queue.sh)
 )
 
 missing=()

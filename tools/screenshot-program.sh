@@ -8,6 +8,9 @@
 #                                     256 colours
 #   docs/preview-summary.png
 #   docs/preview-open-invoices.png
+#   docs/preview-find.png             the Detailed preview finding a text: the find bar, the matches
+#                                     marked, the page zoomed to 100 %
+#   docs/preview-thumbnails.png       the Detailed preview with its thumbnails panel, page 3
 # Each preview is closed with Escape and the program with its Close button. Fails when a window
 # does not come, an error box shows, a preview does not fill the screen or the program does not end.
 set -euo pipefail
@@ -64,7 +67,24 @@ type_date() {
     xdotool key Tab
 }
 
-# Presses the report button at x, y and saves its preview window as $3, then closes it.
+# In the preview window $1: finds a text and shows the thumbnails, saving each view.
+preview_features() {
+    xdotool windowfocus --sync "$1" key ctrl+f
+    sleep 0.3
+    xdotool type --delay 50 "Consulting"
+    xdotool key Return ctrl+0
+    sleep 0.5
+    import -window root -resize 75% "PNG8:docs/preview-find.png"
+    xdotool key Escape ctrl+g
+    xdotool type --delay 50 "3"
+    xdotool key Return
+    xdotool mousemove --window "$1" "$THUMBNAILS_TAB_X" "$THUMBNAILS_TAB_Y" click 1
+    sleep 0.5
+    import -window root -resize 75% "PNG8:docs/preview-thumbnails.png"
+}
+
+# Presses the report button at x, y and saves its preview window as $3, then runs $4 (when given)
+# on it and closes it.
 preview() {
     click "$1" "$2"
     local window
@@ -76,6 +96,9 @@ preview() {
     sleep 2 # the first page shows at once, the status bar's count once all pages are laid out
     no_error_box
     import -window root -resize 75% "PNG8:$3"
+    if [ -n "${4:-}" ]; then
+        "$4" "$window"
+    fi
     xdotool windowfocus --sync "$window" key Escape
     for _ in $(seq 50); do
         xdotool search --onlyvisible --name '^Print Preview$' >/dev/null 2>&1 || return 0
@@ -101,7 +124,10 @@ sleep 0.3
 eval "$(xdotool getwindowgeometry --shell "$main")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage docs/program-main-window.png
 
-preview 80 202 docs/preview-detailed.png      # DetailedReportRzBitBtn
+# The side panel's Thumbnails tab, in the preview window.
+THUMBNAILS_TAB_X=110
+THUMBNAILS_TAB_Y=52
+preview 80 202 docs/preview-detailed.png preview_features # DetailedReportRzBitBtn
 preview 80 238 docs/preview-summary.png       # SummaryReportRzBitBtn
 preview 80 276 docs/preview-open-invoices.png # OpenInvoicesRzBitBtn
 
@@ -110,7 +136,7 @@ for _ in $(seq 50); do
     if ! kill -0 "$program" 2>/dev/null; then
         wait "$program" || fail "the program ended with an error"
         program=""
-        echo "Wrote docs/program-main-window.png and docs/preview-{detailed,summary,open-invoices}.png"
+        echo "Wrote docs/program-main-window.png and docs/preview-{detailed,summary,open-invoices,find,thumbnails}.png"
         exit 0
     fi
     sleep 0.1

@@ -324,6 +324,9 @@ std::optional<LayoutRun::ReadyBand> LayoutRun::makeReady(Band& band) {
     for (const auto& element : band.elements)
         addElement(ready, *element, growth);
     ready.height = band.height + growth;
+    for (std::size_t level = 0; level < m_groups.size(); ++level)
+        if (m_groups[level].header == &band)
+            ready.groupStart = GroupStart{m_groups[level].key, int(level), 0};
     if (coloured)
         std::get<RectItem>(ready.items.front()).rect = QRectF(0, 0, m_report.page.bandWidth(), ready.height);
     return ready;
@@ -350,6 +353,10 @@ std::optional<Page> LayoutRun::nextPage() {
                 page.items.push_back(std::move(item));
             }
             page.characters += ready.characters;
+            if (ready.groupStart) {
+                ready.groupStart->top = y;
+                page.groupStarts.push_back(std::move(*ready.groupStart));
+            }
             y += ready.height;
         };
 

@@ -47,8 +47,9 @@ public:
 private:
     struct ReadyBand {
         double height = 0;
-        std::vector<DrawItem> items; // relative to the band's top-left corner
-        QString characters;          // of its text runs, which start from 0 here
+        std::vector<DrawItem> items;          // relative to the band's top-left corner
+        QString characters;                   // of its text runs, which start from 0 here
+        std::optional<GroupStart> groupStart; // group headers: the group they open
     };
     struct Group {
         Band* header = nullptr;

@@ -53,6 +53,14 @@ struct RectItem {
 };
 
 using DrawItem = std::variant<RectItem, LineItem, TextRun>;
+
+// Where a group header was placed: the group's key as the data gave it, its nesting level (0 for the
+// outermost group) and the top of the header band, in mm from the paper's top edge.
+struct GroupStart {
+    QString key;
+    int level = 0;
+    double top = 0;
+};
 using TextStyles = std::vector<TextStyle>;
 
 // A text read back whole, with its style and its lines.
@@ -68,6 +76,7 @@ struct Page {
     std::vector<DrawItem> items;
     QString characters;                       // every text run's characters, one after the other
     std::shared_ptr<const TextStyles> styles; // never changed once a page refers to it
+    std::vector<GroupStart> groupStarts;      // the group headers on this page, top down
 
     const TextStyle& style(const TextRun& run) const { return styles->at(run.style); }
     // The lines of a run: none for an empty text.

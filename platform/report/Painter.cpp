@@ -3,6 +3,7 @@
 #include "platform/report/Layout.h"
 #include "platform/report/Page.h"
 
+#include <QDateTime>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
@@ -65,8 +66,32 @@ QPageLayout pageLayout(const Page& page) {
     throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(fileName, reason).toStdString());
 }
 
+// The document's metadata as XMP, the only way the PDF writer takes an author.
+QByteArray xmpMetadata(const PdfInfo& info, const QDateTime& created) {
+    const QString date = created.toString(Qt::ISODate);
+    return QStringLiteral(
+               "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+               "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+               "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+               "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+               "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>\n"
+               "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"
+               "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
+               "<xmp:CreatorTool>%3</xmp:CreatorTool>\n"
+               "<xmp:CreateDate>%4</xmp:CreateDate>\n"
+               "<xmp:ModifyDate>%4</xmp:ModifyDate>\n"
+               "</rdf:Description>\n"
+               "</rdf:RDF>\n"
+               "</x:xmpmeta>\n"
+               "<?xpacket end='w'?>\n")
+        .arg(info.title.toHtmlEscaped(), info.author.toHtmlEscaped(),
+             QStringLiteral("Corvessa Report Generator"), date)
+        .toUtf8();
+}
+
 // Streams pages from next() into fileName; returns the page count.
-int writePages(const std::function<std::optional<Page>()>& next, const QString& fileName) {
+int writePages(const std::function<std::optional<Page>()>& next, const QString& fileName,
+               const PdfInfo& info) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         cannotWrite(fileName, file.errorString());
@@ -74,6 +99,8 @@ int writePages(const std::function<std::optional<Page>()>& next, const QString& 
     {
         QPdfWriter writer(&file);
         writer.setCreator(QStringLiteral("Corvessa Report Generator"));
+        writer.setTitle(info.title);
+        writer.setDocumentXmpMetadata(xmpMetadata(info, QDateTime::currentDateTimeUtc()));
         std::optional<QPainter> painter;
         while (auto page = next()) {
             writer.setPageLayout(pageLayout(*page));
@@ -123,7 +150,7 @@ void paintPage(QPainter& painter, const Page& page, double k) {
     painter.restore();
 }
 
-void writePdf(const std::vector<Page>& pages, const QString& fileName) {
+void writePdf(const std::vector<Page>& pages, const QString& fileName, const PdfInfo& info) {
     std::size_t next = 0;
     writePages(
         [&]() -> std::optional<Page> {
@@ -131,11 +158,11 @@ void writePdf(const std::vector<Page>& pages, const QString& fileName) {
                 return std::nullopt;
             return pages[next++];
         },
-        fileName);
+        fileName, info);
 }
 
 int writePdf(LayoutRun& run, const QString& fileName) {
-    return writePages([&run] { return run.nextPage(); }, fileName);
+    return writePages([&run] { return run.nextPage(); }, fileName, {});
 }
 
 } // namespace yvo::report

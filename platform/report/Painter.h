@@ -18,10 +18,16 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm);
 // Device units per millimetre of a device whose origin is the paper's corner.
 double dotsPerMm(const QPaintDevice& device);
 
+// What a PDF file says about itself besides its pages; it also gets its creation date.
+struct PdfInfo {
+    QString title;
+    QString author;
+};
+
 // Writes pages to a PDF file. The file appears under its name only when complete: it is written
 // to a temporary file that replaces the named one at the end. Throws std::runtime_error naming
 // the file when it cannot be written; an exception from the run leaves the named file untouched.
-void writePdf(const std::vector<Page>& pages, const QString& fileName);
+void writePdf(const std::vector<Page>& pages, const QString& fileName, const PdfInfo& info = {});
 // The same for the pages of a run as they are produced; returns the page count.
 int writePdf(LayoutRun& run, const QString& fileName);
 

@@ -95,6 +95,7 @@ public:
     QFont font;                // the report font, used by every element that names none
     bool printIfEmpty = false; // with no row: the title, one detail band on no row, the summary
     QString title;             // the preview's caption; "Print Preview" when empty
+    QString documentName;      // what a saved copy is titled and offered as a file name
 
     Band& addBand(Band band);
     const std::vector<std::unique_ptr<Band>>& bands() const { return m_bands; }

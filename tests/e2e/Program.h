@@ -10,7 +10,7 @@
 #include "platform/report/Layout.h"
 #include "platform/report/Page.h"
 #include "platform/report/PreviewHost.h"
-#include "platform/report/PreviewWindow.h"
+#include "platform/preview/PreviewWindow.h"
 #include "platform/report/Report.h"
 #include "platform/ui/CheckListBox.h"
 #include "platform/ui/DatePicker.h"
@@ -136,10 +136,10 @@ inline QStringList records(const Preview& preview) {
 }
 
 // The real preview windows now open and shown.
-inline std::vector<report::PreviewWindow*> openPreviewWindows() {
-    std::vector<report::PreviewWindow*> windows;
+inline std::vector<preview::PreviewWindow*> openPreviewWindows() {
+    std::vector<preview::PreviewWindow*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<report::PreviewWindow*>(widget); window && window->isVisible())
+        if (auto* window = qobject_cast<preview::PreviewWindow*>(widget); window && window->isVisible())
             windows.push_back(window);
     return windows;
 }

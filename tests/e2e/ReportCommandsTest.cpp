@@ -5,7 +5,7 @@
 
 #include "data/YVODataModule.h"
 #include "platform/db/Query.h"
-#include "platform/report/PreviewWindow.h"
+#include "platform/preview/PreviewWindow.h"
 #include "platform/text/StringList.h"
 #include "platform/ui/ColorBitBtn.h"
 #include "reports/RptDetailForm.h"
@@ -497,9 +497,9 @@ TEST(ReportConcurrency, ACommandForAnotherReportRunsNestedAndTheFirstGoesOn) {
 // report opens a second window while the first keeps its pages; each command returns when its
 // window closes.
 TEST(ReportConcurrency, RealPreviewWindowsStayOpenSideBySide) {
-    using yvo::report::PreviewWindow;
+    using yvo::preview::PreviewWindow;
     Program p(kBilling);
-    auto recording = yvo::report::setPreviewHost(std::make_unique<yvo::report::PreviewWindowHost>());
+    auto recording = yvo::report::setPreviewHost(std::make_unique<yvo::preview::PreviewWindowHost>());
     Program::typeDates("3/1/2024", "3/31/2024");
     QTimer watchdog; // a window left open would keep the command waiting for ever
     watchdog.setSingleShot(true);

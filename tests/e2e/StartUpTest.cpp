@@ -3,7 +3,7 @@
 
 #include "data/OpenAccountDataModule.h"
 #include "data/YVODataModule.h"
-#include "platform/report/PreviewWindow.h"
+#include "platform/preview/PreviewWindow.h"
 #include "platform/ui/ColorBitBtn.h"
 #include "reports/QueryDataSet.h"
 #include "reports/RptDetailForm.h"
@@ -131,7 +131,7 @@ TEST(StartUp, TheProgramRunsUntilTheMainWindowIsClosedByAnyOfItsMeans) {
         Program p(kBilling);
         std::unique_ptr<yvo::report::PreviewHost> recording;
         if (c.withPreviewOpen)
-            recording = yvo::report::setPreviewHost(std::make_unique<yvo::report::PreviewWindowHost>());
+            recording = yvo::report::setPreviewHost(std::make_unique<yvo::preview::PreviewWindowHost>());
         QTimer watchdog; // a loop that did not end would hang the test
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });

@@ -198,6 +198,28 @@ TEST(Groups, AGroupGoingOnToANewPageDoesNotRepeatItsHeader) {
     EXPECT_EQ(texts[1].back(), "12.00");
 }
 
+// Each page records where its group headers were placed, for a preview's outline: the key and the
+// header's top, nothing for a group going on from the page before.
+TEST(Groups, PagesRecordWhereEachGroupHeaderStarts) {
+    Fixture f(0, 0, 10, 0, true); // group headers of 8 mm, rows and footers of 10 and 8 mm
+    for (int i = 0; i < 8; ++i)
+        f.data.rows().push_back({QStringLiteral("K"), 1.0});
+    f.data.rows().push_back({QStringLiteral("L"), 1.0});
+    f.data.rows().push_back({QStringLiteral("M"), 1.0});
+    const auto pages = layoutReport(f.report);
+    ASSERT_EQ(pages.size(), 2u);
+    auto starts = [](const Page& page) {
+        std::vector<std::pair<QString, double>> found;
+        for (const GroupStart& start : page.groupStarts)
+            found.emplace_back(start.key, start.top);
+        return found;
+    };
+    using Starts = std::vector<std::pair<QString, double>>;
+    // K at the top; 8 rows and K's footer fill 96 mm; L's header then needs 8 of the 4 left.
+    EXPECT_EQ(starts(pages[0]), Starts({{"K", 10.0}}));
+    EXPECT_EQ(starts(pages[1]), Starts({{"L", 10.0}, {"M", 36.0}})); // L 8 + 10 + 8, then M
+}
+
 TEST(Sums, RunningSumsStartFromZeroInEveryRun) {
     Fixture f(0, 0, 10, 15, true);
     f.addRows({{"A", 1.5}, {"B", 2}});

@@ -1,9 +1,9 @@
 // The preview window, offscreen: pages appear as they are produced, the status bar, the keys,
-// printing through a PDF printer, and how Report::preview() waits for the window.
-#include "platform/report/PreviewWindow.h"
+// and how Report::preview() waits for the window.
+#include "platform/preview/PreviewWindow.h"
 
-#include "platform/report/DataSet.h"
-#include "platform/report/Report.h"
+#include "PreviewFixture.h"
+#include "platform/preview/PageView.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -15,35 +15,12 @@
 #include <gtest/gtest.h>
 
 using namespace yvo::report;
+using namespace yvo::preview;
 
 namespace {
 
-struct Fixture {
-    Report report{QStringLiteral("Preview")};
-    MemoryDataSet data{{QStringLiteral("n")}, {}};
-
-    explicit Fixture(int rows) {
-        report.setDataSet(&data);
-        for (int i = 1; i <= rows; ++i)
-            data.rows().push_back({i});
-        Band detail;
-        detail.name = "Detail";
-        detail.kind = BandKind::Detail;
-        detail.height = 10;
-        Element text;
-        text.name = "N";
-        text.kind = ElementKind::DataText;
-        text.text = "n";
-        text.rect = {10, 1, 40, 5};
-        detail.add(text);
-        report.addBand(std::move(detail));
-    }
-};
-
-void finishGeneration(PreviewWindow& window) {
-    while (window.generating())
-        QCoreApplication::processEvents();
-}
+using Fixture = yvo::test::PreviewFixture;
+using yvo::test::finishGeneration;
 
 // Runs action on the preview window as soon as one is open.
 void whenPreviewOpens(std::function<void(PreviewWindow&)> action);
@@ -111,35 +88,13 @@ TEST(PreviewWindow, ClosingWhileGeneratingCancelsTheRun) {
     EXPECT_FALSE(f.report.isGenerating());
 }
 
-TEST(PreviewWindow, PrintsTheChosenPagesThroughThePrinter) {
-    QTemporaryDir dir;
-    Fixture f(60);
-    PreviewWindow window;
-    window.generate(f.report);
-    finishGeneration(window);
-    ASSERT_EQ(window.pages().size(), 3u);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("printed.pdf"));
-    printPages(printer, window.pages(), 1, 2);
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-layout", dir.filePath("printed.pdf"), "-"});
-    ASSERT_TRUE(pdftotext.waitForFinished());
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    EXPECT_FALSE(text.contains(QRegularExpression("^\\s*25\\s*$", QRegularExpression::MultilineOption)));
-    EXPECT_TRUE(text.contains(QRegularExpression("^\\s*26\\s*$", QRegularExpression::MultilineOption)));
-    EXPECT_TRUE(text.contains(QRegularExpression("^\\s*60\\s*$", QRegularExpression::MultilineOption)));
-    EXPECT_EQ(text.count(QLatin1Char('\f')), 2);
-}
-
 TEST(PreviewWindow, AWholePageFitsWithoutScrollBarsWhateverTheWindowHeight) {
     Fixture f(3);
     PreviewWindow window;
     window.show();
     window.generate(f.report);
     finishGeneration(window);
-    auto* scroll = window.findChild<QScrollArea*>();
-    ASSERT_NE(scroll, nullptr);
+    PageView* scroll = &window.pageView();
     for (int height = 500; height <= 1100; height += 7) {
         window.resize(1280, height);
         QCoreApplication::processEvents();

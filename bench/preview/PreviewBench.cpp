@@ -1,0 +1,119 @@
+// The preview window on a long report: the Detailed report over a billing file, every category
+// ticked and the whole date range, in a 1280 x 1024 window offscreen.
+// (1) Scrolling page 1 to the last: the End key once, then every page with Page Down, each step
+//     repainting what is in view.
+// (2) Finding a name on the last page: the search over every page, then the step back from the
+//     first page that brings its match on the last page into view.
+//
+//   bench-preview FILE.mdb
+
+#include "app/ReportPreparation.h"
+#include "bench/support/BenchSupport.h"
+#include "data/YVODataModule.h"
+#include "platform/db/ProgramFile.h"
+#include "platform/db/Query.h"
+#include "platform/preview/FindBar.h"
+#include "platform/preview/PageView.h"
+#include "platform/preview/PreviewWindow.h"
+#include "platform/report/Report.h"
+#include "platform/text/Regional.h"
+#include "reports/RptDetailForm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Runs step and repaints the pages in view; returns the milliseconds both took.
+template <typename Step> double timed(yvo::preview::PreviewWindow& window, Step step) {
+    const auto start = Clock::now();
+    step();
+    window.pageView().viewport()->repaint();
+    return msSince(start);
+}
+
+void bench(const QString& fileName) {
+    QTemporaryDir folder;
+    QFile::link(QFileInfo(fileName).absoluteFilePath(), folder.filePath(QStringLiteral("YVO.mdb")));
+    yvo::db::setProgramFilePath(folder.filePath(QStringLiteral("YVOreport")));
+    TdmYVO yvo;
+    yvo.DataModuleCreate();
+    TFrptDetail detail;
+    detail.bindDataSet(yvo.QDetailReport);
+    const std::vector<qint32> codes = yvo::bench::allCategoryCodes(yvo);
+    yvo::db::Query& query = *yvo.QDetailReport;
+    yvo::app::applyCategoryFilter(query.sql(), codes, std::vector<bool>(codes.size(), true));
+    query.parameterByName(QStringLiteral("DATE1")).setValue(yvo::text::formatShortDate({1900, 1, 1}));
+    query.parameterByName(QStringLiteral("DATE2")).setValue(yvo::text::formatShortDate({2100, 12, 31}));
+    query.close();
+    query.open();
+
+    yvo::preview::PreviewWindow window;
+    window.resize(1280, 1024);
+    window.show();
+    auto start = Clock::now();
+    window.generate(*detail.QRClient);
+    while (window.generating())
+        QCoreApplication::processEvents();
+    const int pages = int(window.pages().size());
+    std::printf("Detailed report over %s: %d rows, %d pages laid out in %.1f s\n", qPrintable(fileName),
+                query.recordCount(), pages, msSince(start) / 1000);
+    QApplication::processEvents();
+
+    const double end = timed(window, [&] { QTest::keyClick(&window, Qt::Key_End); });
+    std::printf("End key, page 1 to %d: %.1f ms (now on page %d)\n", pages, end, window.currentPage() + 1);
+    window.showPage(0);
+    double total = 0;
+    double slowest = 0;
+    for (int page = 1; page < pages; ++page) {
+        const double ms = timed(window, [&] { QTest::keyClick(&window, Qt::Key_PageDown); });
+        total += ms;
+        slowest = std::max(slowest, ms);
+    }
+    std::printf("Page Down through every page: %.1f s in all, %.2f ms a page on average, %.1f ms at most "
+                "(now on page %d)\n",
+                total / 1000, total / (pages - 1), slowest, window.currentPage() + 1);
+
+    // A client's name on the last page: its last text of letters only that no caption has.
+    const yvo::report::Page& last = window.pages().back();
+    static const QRegularExpression letters(QStringLiteral("^[A-Za-z][A-Za-z ]{4,}$"));
+    QString name;
+    for (const yvo::report::TextItem* text : last.texts())
+        if (letters.match(text->text()).hasMatch() && !text->text().startsWith(QLatin1String("Total")))
+            name = text->text();
+    window.showPage(0);
+    QApplication::processEvents();
+    yvo::preview::FindBar& find = window.findBar();
+    const double search = timed(window, [&] { find.setText(name); });
+    // From the first page, going back wraps round to the last match: the one on the last page.
+    const double step = timed(window, [&] { find.findPrevious(); });
+    std::printf("Find \"%s\": search of all pages %.1f ms (%s), to the match %.1f ms (now on page %d)\n",
+                qPrintable(name), search, qPrintable(find.statusText()), step, window.currentPage() + 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench-preview FILE.mdb\n");
+        return 2;
+    }
+    bench(QString::fromLocal8Bit(argv[1]));
+    return 0;
+}

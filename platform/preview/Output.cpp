@@ -1,0 +1,86 @@
+#include "platform/preview/Output.h"
+
+#include "platform/report/Page.h"
+#include "platform/report/Painter.h"
+#include "platform/report/Report.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <pwd.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace yvo::preview {
+
+void setUpPrinter(QPrinter& printer, const report::PageSetup& page) {
+    const QSizeF portrait(std::min(page.paper.width(), page.paper.height()),
+                          std::max(page.paper.width(), page.paper.height()));
+    const QPageSize size(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    const auto orientation = page.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait;
+    const QMarginsF margins(page.leftMargin, page.topMargin, page.rightMargin, page.bottomMargin);
+    printer.setPageLayout(QPageLayout(size, orientation, margins, QPageLayout::Millimeter));
+}
+
+std::pair<int, int> printedRange(const QPrinter& printer, int current, int count) {
+    switch (printer.printRange()) {
+    case QPrinter::CurrentPage:
+        return {current, current};
+    case QPrinter::PageRange:
+        return {std::max(0, printer.fromPage() - 1), std::min(count, printer.toPage()) - 1};
+    case QPrinter::AllPages:
+    case QPrinter::Selection:
+        break;
+    }
+    return {0, count - 1};
+}
+
+void printPages(QPrinter& printer, const std::vector<report::Page>& pages, int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, int(pages.size()) - 1);
+    if (from > to)
+        return;
+    printer.setFullPage(true);
+    const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("The printer could not be started");
+    const double k = report::dotsPerMm(printer);
+    const QSizeF paper = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    bool first = true;
+    for (int copy = 0; copy < copies; ++copy)
+        for (int index = from; index <= to; ++index) {
+            if (!first && !printer.newPage())
+                throw std::runtime_error("The printer failed");
+            first = false;
+            const report::Page& page = pages[std::size_t(index)];
+            const double fit =
+                std::min({1.0, paper.width() / page.paper.width(), paper.height() / page.paper.height()});
+            painter.save();
+            painter.scale(fit, fit);
+            report::paintPage(painter, page, k);
+            painter.restore();
+        }
+    painter.end();
+}
+
+QString withPdfSuffix(const QString& fileName) {
+    if (fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return fileName;
+    return fileName + QLatin1String(".pdf");
+}
+
+QString userName() {
+    const passwd* user = getpwuid(getuid());
+    return user ? QString::fromLocal8Bit(user->pw_name) : qEnvironmentVariable("USER");
+}
+
+QString suggestedFileName(const QString& documentName) {
+    static const QRegularExpression refused(QStringLiteral(R"([/\\:*?"<>|]+)"));
+    QString name = documentName;
+    name.replace(refused, QStringLiteral("-"));
+    name = name.simplified();
+    return withPdfSuffix(name.isEmpty() ? QStringLiteral("Report") : name);
+}
+
+} // namespace yvo::preview

@@ -1,0 +1,375 @@
+#include "platform/preview/PageView.h"
+
+#include "platform/preview/Document.h"
+#include "platform/preview/TextSearch.h"
+#include "platform/report/Painter.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace yvo::preview {
+
+namespace {
+constexpr int kGap = 12;   // pixels of grey around and between pages
+constexpr int kShadow = 3; // pixels of the shadow below and right of a page
+constexpr double kMinFitPercent = 5;
+constexpr qint64 kKeptKilobytes = 96 * 1024;         // the page images kept for scrolling back
+constexpr qint64 kLargestImageKilobytes = 24 * 1024; // larger pages are drawn straight into the view
+} // namespace
+
+const std::vector<int>& PageView::zoomSteps() {
+    static const std::vector<int> steps{25, 50, 75, 100, 125, 150, 200, 300, 400};
+    return steps;
+}
+
+PageView::PageView(const Document& document, QWidget* parent)
+    : QAbstractScrollArea(parent), m_document(document) {
+    m_images.setMaxCost(kKeptKilobytes);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Dark);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(30);
+    horizontalScrollBar()->setSingleStep(30);
+    connect(&document, &Document::pagesAdded, this, &PageView::pagesAdded);
+}
+
+double PageView::dotsPerMm() const {
+    const double actual = logicalDpiX() / 25.4;
+    if (m_fit == Fit::None)
+        return actual * m_percent / 100;
+    const QSizeF paper = m_document.paper();
+    const QSize room = maximumViewportSize();
+    const int scrollBar = verticalScrollBar()->sizeHint().width();
+    const double byWidth = (room.width() - scrollBar - 2 * kGap) / paper.width();
+    double fitted = byWidth;
+    if (m_fit == Fit::WholePage) {
+        // Two pixels spare: the page is rounded up to whole pixels, which must not bring up a
+        // scroll bar on a page that fits.
+        const double byHeight = (room.height() - 2 * kGap - 2) / paper.height();
+        fitted = std::min(byWidth, byHeight);
+    }
+    return std::max(fitted, actual * kMinFitPercent / 100);
+}
+
+double PageView::zoom() const {
+    return dotsPerMm() / (logicalDpiX() / 25.4) * 100;
+}
+
+QSize PageView::pageSize() const {
+    const QSizeF paper = m_document.paper() * dotsPerMm();
+    return {int(std::ceil(paper.width())), int(std::ceil(paper.height()))};
+}
+
+int PageView::firstShown() const {
+    return m_continuous ? 0 : m_current;
+}
+
+int PageView::shownCount() const {
+    const int count = m_document.pageCount();
+    return m_continuous ? count : std::min(count, 1);
+}
+
+// In scroll coordinates: the whole scroll starts at 0.
+int PageView::pageTop(int index) const {
+    return kGap + (index - firstShown()) * (pageSize().height() + kGap);
+}
+
+int PageView::pageLeft() const {
+    return std::max(kGap, (viewport()->width() - pageSize().width()) / 2);
+}
+
+void PageView::updateScrollBars() {
+    const QSize page = pageSize();
+    const int shown = shownCount();
+    const int height = shown == 0 ? 0 : kGap + shown * (page.height() + kGap);
+    const int width = page.width() + 2 * kGap;
+    const QSize room = viewport()->size();
+    verticalScrollBar()->setPageStep(room.height());
+    verticalScrollBar()->setRange(0, std::max(0, height - room.height()));
+    horizontalScrollBar()->setPageStep(room.width());
+    horizontalScrollBar()->setRange(0, std::max(0, width - room.width()));
+}
+
+int PageView::pageAt(QPoint viewPoint, QPointF* mm) const {
+    if (shownCount() == 0)
+        return -1;
+    const QSize page = pageSize();
+    const int y = verticalScrollBar()->value() + viewPoint.y();
+    const int index = firstShown() + std::max(0, (y - kGap) / (page.height() + kGap));
+    if (index >= firstShown() + shownCount())
+        return -1;
+    const QPoint onPage(horizontalScrollBar()->value() + viewPoint.x() - pageLeft(), y - pageTop(index));
+    if (!QRect(QPoint(), page).contains(onPage))
+        return -1;
+    if (mm)
+        *mm = QPointF(onPage) / dotsPerMm();
+    return index;
+}
+
+void PageView::setCurrent(int index) {
+    if (index == m_current)
+        return;
+    m_current = index;
+    if (!m_continuous) {
+        updateScrollBars();
+        viewport()->update();
+    }
+    Q_EMIT currentPageChanged(index);
+}
+
+// The current page is the one taking most of the view; on a tie the current page stays.
+void PageView::updateCurrentPage() {
+    if (!m_continuous || shownCount() == 0)
+        return;
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + viewport()->height();
+    const int step = pageSize().height() + kGap;
+    auto visible = [&](int index) {
+        const int from = pageTop(index);
+        return std::max(0, std::min(bottom, from + pageSize().height()) - std::max(top, from));
+    };
+    int best = m_current;
+    int bestVisible = m_current < shownCount() ? visible(m_current) : -1;
+    for (int index = std::max(0, (top - kGap) / step); index < shownCount() && pageTop(index) < bottom;
+         ++index)
+        if (visible(index) > bestVisible) {
+            best = index;
+            bestVisible = visible(index);
+        }
+    setCurrent(best);
+}
+
+void PageView::goToPage(int index) {
+    if (m_document.pageCount() == 0)
+        return;
+    index = std::clamp(index, 0, m_document.pageCount() - 1);
+    if (m_continuous) {
+        verticalScrollBar()->setValue(pageTop(index) - kGap);
+        setCurrent(index);
+    } else {
+        setCurrent(index);
+        verticalScrollBar()->setValue(0);
+    }
+    viewport()->update();
+}
+
+void PageView::showPoint(int index, QPointF mm) {
+    if (index < 0 || index >= m_document.pageCount())
+        return;
+    if (!m_continuous)
+        setCurrent(index);
+    const double k = dotsPerMm();
+    verticalScrollBar()->setValue(pageTop(index) + int(mm.y() * k) - viewport()->height() / 4);
+    const int x = pageLeft() + int(mm.x() * k);
+    QScrollBar* across = horizontalScrollBar();
+    if (x < across->value() || x > across->value() + viewport()->width() - kGap)
+        across->setValue(x - kGap);
+    setCurrent(index);
+    viewport()->update();
+}
+
+void PageView::setContinuous(bool continuous) {
+    if (continuous == m_continuous)
+        return;
+    m_continuous = continuous;
+    updateScrollBars();
+    goToPage(m_current);
+}
+
+void PageView::setFit(Fit fit) {
+    const double before = dotsPerMm();
+    m_fit = fit;
+    applyZoom(before, QPoint(-1, -1));
+}
+
+void PageView::setZoom(double percent, QPoint anchor) {
+    const double before = dotsPerMm();
+    m_fit = Fit::None;
+    m_percent = std::clamp(percent, double(zoomSteps().front()), double(zoomSteps().back()));
+    applyZoom(before, anchor);
+}
+
+void PageView::zoomIn(QPoint anchor) {
+    const double now = zoom();
+    const auto& steps = zoomSteps();
+    const auto next = std::find_if(steps.begin(), steps.end(), [now](int step) { return step > now + 0.5; });
+    setZoom(next == steps.end() ? steps.back() : *next, anchor);
+}
+
+void PageView::zoomOut(QPoint anchor) {
+    const double now = zoom();
+    const auto& steps = zoomSteps();
+    const auto next =
+        std::find_if(steps.rbegin(), steps.rend(), [now](int step) { return step < now - 0.5; });
+    setZoom(next == steps.rend() ? steps.front() : *next, anchor);
+}
+
+// Lays the pages out again after the zoom changed from before (pixels per mm), keeping the point
+// of the page under anchor where it was.
+void PageView::applyZoom(double before, QPoint anchor) {
+    if (!viewport()->rect().contains(anchor))
+        anchor = viewport()->rect().center();
+    const double after = dotsPerMm();
+    const int stepBefore = int(std::ceil(m_document.paper().height() * before)) + kGap;
+    const int y = verticalScrollBar()->value() + anchor.y();
+    const int index = std::clamp((y - kGap) / std::max(1, stepBefore), 0, std::max(0, shownCount() - 1));
+    const double mmY = (y - (kGap + index * stepBefore)) / before;
+    const int leftBefore =
+        std::max(kGap, (viewport()->width() - int(std::ceil(m_document.paper().width() * before))) / 2);
+    const double mmX = (horizontalScrollBar()->value() + anchor.x() - leftBefore) / before;
+
+    m_images.clear();
+    updateScrollBars();
+    const int current = m_current;
+    verticalScrollBar()->setValue(int(std::lround(pageTop(firstShown() + index) + mmY * after)) - anchor.y());
+    horizontalScrollBar()->setValue(int(std::lround(pageLeft() + mmX * after)) - anchor.x());
+    if (!m_continuous)
+        setCurrent(current);
+    viewport()->update();
+    Q_EMIT zoomChanged();
+}
+
+void PageView::setMatches(std::function<std::vector<Match>(int page)> matchesOn) {
+    m_matchesOn = std::move(matchesOn);
+    viewport()->update();
+}
+
+void PageView::setCurrentMatch(int page, QRectF rect) {
+    m_matchPage = page;
+    m_matchRect = rect;
+    viewport()->update();
+}
+
+qint64 PageView::imageKilobytes() const {
+    const QSize size = pageSize() * devicePixelRatioF();
+    return qint64(size.width()) * size.height() * 4 / 1024;
+}
+
+QImage PageView::pageImage(int index) {
+    if (const QImage* kept = m_images.object(index))
+        return *kept;
+    const double k = dotsPerMm();
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = pageSize();
+    auto image = std::make_unique<QImage>(size * ratio, QImage::Format_RGB32);
+    image->setDevicePixelRatio(ratio);
+    // Fonts keep their point size through the image's resolution, in logical pixels.
+    const int dotsPerMeter = int(std::lround(k * 1000));
+    image->setDotsPerMeterX(dotsPerMeter);
+    image->setDotsPerMeterY(dotsPerMeter);
+    image->fill(Qt::white);
+    {
+        QPainter painter(image.get());
+        report::paintPage(painter, m_document.page(index), k);
+    }
+    const QImage result = *image;
+    const auto kilobytes = image->sizeInBytes() / 1024;
+    m_images.insert(index, image.release(), kilobytes);
+    return result;
+}
+
+void PageView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), palette().dark());
+    const int shown = shownCount();
+    if (shown == 0)
+        return;
+    const QSize page = pageSize();
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + viewport()->height();
+    const int left = pageLeft() - horizontalScrollBar()->value();
+    const int step = page.height() + kGap;
+    const double k = dotsPerMm();
+    const int last = firstShown() + shown;
+    for (int index = firstShown() + std::max(0, (top - kGap) / step); index < last; ++index) {
+        const int y = pageTop(index) - top;
+        if (y >= bottom - top)
+            break;
+        const QRect area(QPoint(left, y), page);
+        if (!area.intersects(event->rect()))
+            continue;
+        painter.fillRect(area.translated(kShadow, kShadow), Qt::black);
+        if (imageKilobytes() <= kLargestImageKilobytes) {
+            painter.drawImage(area.topLeft(), pageImage(index));
+        } else { // a page at a high zoom: only its part in view is drawn, each time
+            painter.fillRect(area, Qt::white);
+            painter.save();
+            painter.setClipRect(area & event->rect());
+            painter.translate(area.topLeft());
+            // Fonts keep their point size on the view's resolution: the zoom is a scale.
+            const double actual = report::dotsPerMm(*viewport());
+            painter.scale(k / actual, k / actual);
+            report::paintPage(painter, m_document.page(index), actual);
+            painter.restore();
+        }
+        if (!m_matchesOn)
+            continue;
+        const auto scaledOnPage = [&](const QRectF& mm) {
+            return QRectF(area.left() + mm.left() * k, area.top() + mm.top() * k, mm.width() * k,
+                          mm.height() * k);
+        };
+        for (const Match& match : m_matchesOn(index))
+            painter.fillRect(scaledOnPage(match.rect), QColor(255, 210, 0, 100));
+        if (m_matchPage == index) {
+            painter.fillRect(scaledOnPage(m_matchRect), QColor(255, 120, 0, 120));
+            painter.setPen(QColor(200, 80, 0));
+            painter.drawRect(scaledOnPage(m_matchRect));
+        }
+    }
+}
+
+void PageView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (m_fit != Fit::None) {
+        m_images.clear();
+        updateScrollBars();
+        goToPage(m_current);
+        Q_EMIT zoomChanged();
+    } else {
+        updateScrollBars();
+    }
+}
+
+void PageView::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int delta = event->angleDelta().y();
+        if (delta > 0)
+            zoomIn(event->position().toPoint());
+        else if (delta < 0)
+            zoomOut(event->position().toPoint());
+        event->accept();
+        return;
+    }
+    // One page at a time: the wheel turns the page once the page's own scroll is at its end.
+    const QScrollBar* bar = verticalScrollBar();
+    const int delta = event->angleDelta().y();
+    if (!m_continuous && delta < 0 && bar->value() == bar->maximum() &&
+        m_current + 1 < m_document.pageCount()) {
+        goToPage(m_current + 1);
+        event->accept();
+        return;
+    }
+    if (!m_continuous && delta > 0 && bar->value() == 0 && m_current > 0) {
+        goToPage(m_current - 1);
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+void PageView::scrollContentsBy(int, int) {
+    viewport()->update();
+    updateCurrentPage();
+}
+
+void PageView::pagesAdded() {
+    updateScrollBars();
+    viewport()->update();
+}
+
+} // namespace yvo::preview

@@ -1,0 +1,335 @@
+#include "platform/preview/PreviewWindow.h"
+
+#include "platform/preview/Document.h"
+#include "platform/preview/FindBar.h"
+#include "platform/preview/Icons.h"
+#include "platform/preview/OutlinePanel.h"
+#include "platform/preview/Output.h"
+#include "platform/preview/PageView.h"
+#include "platform/preview/ThumbnailsPanel.h"
+#include "platform/report/Painter.h"
+#include "platform/report/Report.h"
+#include "platform/ui/ErrorGuard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace yvo::preview {
+
+PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent), m_document(new Document(this)) {
+    createControls();
+    createActions();
+    bindEvents();
+    updateState();
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::createControls() {
+    setWindowTitle(tr("Print Preview"));
+    m_view = new PageView(*m_document, this);
+    m_find = new FindBar(*m_document, *m_view, this);
+    m_outline = new OutlinePanel(*m_document, *m_view, this);
+    m_thumbnails = new ThumbnailsPanel(*m_document, *m_view, this);
+
+    auto* side = new QTabWidget(this);
+    side->addTab(m_outline, tr("Contents"));
+    side->addTab(m_thumbnails, tr("Thumbnails"));
+    auto* pages = new QWidget(this);
+    auto* column = new QVBoxLayout(pages);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_view, 1);
+    column->addWidget(m_find);
+    auto* split = new QSplitter(this);
+    split->addWidget(side);
+    split->addWidget(pages);
+    split->setStretchFactor(1, 1);
+    split->setSizes({220, 1000});
+    setCentralWidget(split);
+
+    m_progressLabel = new QLabel(this);
+    m_progressLabel->setMinimumWidth(
+        m_progressLabel->fontMetrics().horizontalAdvance(QStringLiteral("100 %")) + 8);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setMaximumWidth(160);
+    m_pageLabel = new QLabel(this);
+    statusBar()->addWidget(m_progressLabel);
+    statusBar()->addWidget(m_progressBar);
+    statusBar()->addWidget(m_pageLabel, 1);
+
+    m_pageBox = new QLineEdit(this);
+    m_pageBox->setObjectName(QStringLiteral("pageBox"));
+    m_pageBox->setValidator(new QIntValidator(1, 9999999, m_pageBox));
+    m_pageBox->setAlignment(Qt::AlignRight);
+    m_pageBox->setMaximumWidth(m_pageBox->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    m_pageBox->setToolTip(tr("Go to page (Ctrl+G)"));
+    m_pageCount = new QLabel(this);
+    m_zoomBox = new QComboBox(this);
+    m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
+    m_zoomBox->setEditable(true);
+    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    m_zoomBox->setToolTip(tr("Zoom (Ctrl+Plus, Ctrl+Minus, Ctrl+wheel)"));
+    for (const int step : PageView::zoomSteps())
+        m_zoomBox->addItem(tr("%1 %").arg(step), step);
+    m_zoomBox->addItem(tr("Whole Page"), -1);
+    m_zoomBox->addItem(tr("Page Width"), -2);
+    m_zoomBox->setMinimumContentsLength(10);
+}
+
+void PreviewWindow::createActions() {
+    QToolBar* tools = addToolBar(tr("Preview"));
+    tools->setMovable(false);
+    tools->setFloatable(false);
+    tools->toggleViewAction()->setVisible(false);
+    tools->setContextMenuPolicy(Qt::PreventContextMenu);
+    auto add = [&](Glyph glyph, const QString& text, const QList<QKeySequence>& keys, auto slot) {
+        auto* action = new QAction(icon(glyph), text, this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setToolTip(
+            keys.isEmpty() ? text : tr("%1 (%2)").arg(text, keys.first().toString(QKeySequence::NativeText)));
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action); // its keys work whether or not the toolbar shows it
+        tools->addAction(action);
+        return action;
+    };
+    add(Glyph::WholePage, tr("Whole Page"), {}, [this] { m_view->setFit(PageView::Fit::WholePage); });
+    add(Glyph::ActualSize, tr("100 %"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
+        [this] { m_view->setZoom(100); });
+    add(Glyph::PageWidth, tr("Page Width"), {}, [this] { m_view->setFit(PageView::Fit::PageWidth); });
+    add(Glyph::ZoomOut, tr("Zoom Out"), {QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        [this] { m_view->zoomOut(m_view->viewport()->mapFromGlobal(QCursor::pos())); });
+    tools->addWidget(m_zoomBox);
+    add(Glyph::ZoomIn, tr("Zoom In"),
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+        [this] { m_view->zoomIn(m_view->viewport()->mapFromGlobal(QCursor::pos())); });
+    tools->addSeparator();
+    m_first = add(Glyph::First, tr("First Page"), {QKeySequence(Qt::Key_Home)}, [this] { showPage(0); });
+    m_prior = add(Glyph::Previous, tr("Previous Page"), {QKeySequence(Qt::Key_PageUp)},
+                  [this] { showPage(currentPage() - 1); });
+    tools->addWidget(m_pageBox);
+    tools->addWidget(m_pageCount);
+    m_next = add(Glyph::Next, tr("Next Page"), {QKeySequence(Qt::Key_PageDown)},
+                 [this] { showPage(currentPage() + 1); });
+    m_last = add(Glyph::Last, tr("Last Page"), {QKeySequence(Qt::Key_End)},
+                 [this] { showPage(m_document->pageCount() - 1); });
+    QAction* continuous =
+        add(Glyph::Continuous, tr("Continuous Pages"), {}, [this](bool on) { m_view->setContinuous(on); });
+    continuous->setCheckable(true);
+    continuous->setChecked(m_view->continuous());
+    tools->addSeparator();
+    add(Glyph::Find, tr("Find"), {QKeySequence::Find}, [this] { m_find->open(); });
+    // Keys without a button of their own.
+    auto key = [&](const QList<QKeySequence>& keys, auto slot) {
+        auto* action = new QAction(this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+    };
+    key({QKeySequence(Qt::Key_F3)}, [this] { m_find->findNext(); });
+    key({QKeySequence(Qt::SHIFT | Qt::Key_F3)}, [this] { m_find->findPrevious(); });
+    key({QKeySequence(Qt::CTRL | Qt::Key_G)}, [this] {
+        m_pageBox->setFocus();
+        m_pageBox->selectAll();
+    });
+    tools->addSeparator();
+    m_setup = add(Glyph::PrinterSetup, tr("Printer Setup"), {}, [this] { printerSetup(); });
+    m_print = add(Glyph::Print, tr("Print"), {QKeySequence(Qt::CTRL | Qt::Key_P)}, [this] { print(); });
+    m_save = add(Glyph::Save, tr("Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { saveToPdf(); });
+    tools->addSeparator();
+    add(Glyph::Close, tr("Close"), {QKeySequence(Qt::Key_Escape)}, [this] { closeFindBarOrWindow(); });
+}
+
+void PreviewWindow::bindEvents() {
+    connect(m_document, &Document::pagesAdded, this, [this](int first) {
+        if (first == 0)
+            m_view->goToPage(0);
+        updateState();
+    });
+    connect(m_document, &Document::finished, this, &PreviewWindow::updateState);
+    connect(m_document, &Document::failed, this, &PreviewWindow::close);
+    connect(m_view, &PageView::currentPageChanged, this, &PreviewWindow::updateState);
+    connect(m_view, &PageView::zoomChanged, this, &PreviewWindow::updateZoomBox);
+    connect(m_pageBox, &QLineEdit::returnPressed, this, &PreviewWindow::goToTypedPage);
+    connect(m_zoomBox, &QComboBox::activated, this, &PreviewWindow::zoomBoxChosen);
+    connect(m_zoomBox->lineEdit(), &QLineEdit::returnPressed, this, &PreviewWindow::zoomBoxChosen);
+}
+
+void PreviewWindow::generate(report::Report& report) {
+    if (!report.title.isEmpty())
+        setWindowTitle(report.title);
+    setUpPrinter(m_printer, report.page);
+    m_document->generate(report);
+    updateZoomBox();
+    updateState();
+}
+
+bool PreviewWindow::generating() const {
+    return m_document->generating();
+}
+
+std::exception_ptr PreviewWindow::error() const {
+    return m_document->error();
+}
+
+const std::vector<report::Page>& PreviewWindow::pages() const {
+    return m_document->pages();
+}
+
+int PreviewWindow::currentPage() const {
+    return m_view->currentPage();
+}
+
+void PreviewWindow::showPage(int index) {
+    m_view->goToPage(index);
+    updateState();
+}
+
+void PreviewWindow::goToTypedPage() {
+    showPage(m_pageBox->text().toInt() - 1);
+    m_pageBox->setText(QString::number(currentPage() + 1));
+    m_view->setFocus();
+}
+
+void PreviewWindow::zoomBoxChosen() {
+    const int index = m_zoomBox->findText(m_zoomBox->currentText());
+    const int value = index >= 0 ? m_zoomBox->itemData(index).toInt() : 0;
+    if (value == -1)
+        m_view->setFit(PageView::Fit::WholePage);
+    else if (value == -2)
+        m_view->setFit(PageView::Fit::PageWidth);
+    else if (value > 0)
+        m_view->setZoom(value);
+    else if (const int typed = m_zoomBox->currentText().remove(QLatin1Char('%')).trimmed().toInt(); typed > 0)
+        m_view->setZoom(typed);
+    updateZoomBox();
+    m_view->setFocus();
+}
+
+void PreviewWindow::updateZoomBox() {
+    m_zoomBox->setEditText(tr("%1 %").arg(qRound(m_view->zoom())));
+}
+
+QString PreviewWindow::statusText() const {
+    return m_progressLabel->text() + QLatin1Char(' ') + m_pageLabel->text();
+}
+
+void PreviewWindow::updateState() {
+    const int count = m_document->pageCount();
+    const int current = count == 0 ? 0 : currentPage() + 1;
+    const int progress = qRound(m_document->progress() * 100);
+    m_progressLabel->setText(tr("%1 %").arg(progress));
+    m_progressBar->setValue(progress);
+    m_progressBar->setVisible(generating());
+    m_pageLabel->setText(tr("Page %1 of %2").arg(current).arg(count));
+    if (!m_pageBox->hasFocus())
+        m_pageBox->setText(QString::number(current));
+    m_pageCount->setText(tr(" of %1 ").arg(count));
+    m_first->setEnabled(currentPage() > 0);
+    m_prior->setEnabled(currentPage() > 0);
+    m_next->setEnabled(currentPage() + 1 < count);
+    m_last->setEnabled(currentPage() + 1 < count);
+    const bool done = m_document->report() && !generating();
+    m_setup->setEnabled(done);
+    m_print->setEnabled(done && count > 0);
+    m_save->setEnabled(done && count > 0);
+}
+
+void PreviewWindow::closeFindBarOrWindow() {
+    if (m_find->isVisible() && m_find->isAncestorOf(QApplication::focusWidget())) {
+        m_find->hide();
+        m_view->setFocus();
+        return;
+    }
+    close();
+}
+
+void PreviewWindow::printerSetup() {
+    QPageSetupDialog dialog(&m_printer, this);
+    dialog.exec();
+}
+
+void PreviewWindow::print() {
+    if (generating() || pages().empty())
+        return;
+    QPrintDialog dialog(&m_printer, this);
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage |
+                      QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
+                      QAbstractPrintDialog::PrintCollateCopies);
+    dialog.setMinMax(1, m_document->pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const auto [from, to] = printedRange(m_printer, currentPage(), m_document->pageCount());
+    yvo::ui::guarded([&] { printPages(m_printer, pages(), from, to); });
+}
+
+QString PreviewWindow::documentName() const {
+    const report::Report* report = m_document->report();
+    if (report && !report->documentName.isEmpty())
+        return report->documentName;
+    return windowTitle();
+}
+
+void PreviewWindow::saveToPdf() {
+    if (generating() || pages().empty())
+        return;
+    QFileDialog dialog(this, tr("Save Report"), suggestedFileName(documentName()), tr("PDF files (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = withPdfSuffix(dialog.selectedFiles().constFirst());
+    yvo::ui::guarded([&] { savePdf(fileName); });
+}
+
+void PreviewWindow::savePdf(const QString& fileName) {
+    report::writePdf(pages(), fileName, report::PdfInfo{documentName(), userName()});
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+    m_document->stop(); // closing while pages are still coming cancels the run
+    QMainWindow::closeEvent(event);
+    Q_EMIT closed();
+}
+
+void PreviewWindowHost::show(report::Report& report) {
+    auto window = std::make_unique<PreviewWindow>();
+    QEventLoop loop;
+    QObject::connect(window.get(), &PreviewWindow::closed, &loop, &QEventLoop::quit);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+    // Covering the screen first keeps it full size where no window manager maximizes it.
+    window->setGeometry(window->screen()->availableGeometry());
+    window->showMaximized();
+    window->generate(report);
+    if (window->isVisible())
+        loop.exec();
+    if (window->error())
+        std::rethrow_exception(window->error());
+}
+
+void installPreviewWindow() {
+    report::setPreviewHost(std::make_unique<PreviewWindowHost>());
+}
+
+} // namespace yvo::preview

@@ -1,0 +1,114 @@
+#pragma once
+// The print preview: a window that shows a report's pages while they are produced. Its parts
+// each read the one Document: the page view (continuous or one page, zoom), the contents and
+// thumbnails panels at the side, the find bar below the pages. The toolbar pages, zooms, finds,
+// prints through Qt's print dialogs and saves to PDF; its keys work wherever the focus is.
+// PreviewWindowHost makes it the target of Report::preview(): one window per preview, maximized
+// and not modal, and preview() returns when the window has been closed.
+
+#include "platform/report/Page.h"
+#include "platform/report/PreviewHost.h"
+
+#include <QMainWindow>
+#include <QPrinter>
+#include <exception>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+
+namespace yvo::report {
+class Report;
+}
+
+namespace yvo::preview {
+
+class Document;
+class FindBar;
+class OutlinePanel;
+class PageView;
+class ThumbnailsPanel;
+
+class PreviewWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit PreviewWindow(QWidget* parent = nullptr);
+    ~PreviewWindow() override;
+
+    // Starts a run of report: the first page is shown at once, the others follow from the event
+    // loop. An exception from the run stops it and closes the window; error() has it.
+    void generate(report::Report& report);
+    bool generating() const;
+    std::exception_ptr error() const;
+
+    const std::vector<report::Page>& pages() const;
+    int currentPage() const; // 0-based
+    void showPage(int index);
+    QString statusText() const; // what the status bar says, for tests and tools
+
+    PageView& pageView() const { return *m_view; }
+    FindBar& findBar() const { return *m_find; }
+    OutlinePanel& outline() const { return *m_outline; }
+    ThumbnailsPanel& thumbnails() const { return *m_thumbnails; }
+    QPrinter& printer() { return m_printer; }
+
+    void printerSetup();
+    void print();
+    void saveToPdf();
+    // Writes every page to fileName as PDF, titled with the report's name.
+    void savePdf(const QString& fileName);
+    // What Save offers: the report's name and date range.
+    QString documentName() const;
+    // No menu of toolbars: the toolbar cannot be hidden.
+    QMenu* createPopupMenu() override { return nullptr; }
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void createActions();
+    void bindEvents();
+    void updateState();
+    void updateZoomBox();
+    void zoomBoxChosen();
+    void goToTypedPage();
+    void closeFindBarOrWindow();
+
+    Document* m_document = nullptr;
+    QPrinter m_printer{QPrinter::HighResolution};
+
+    PageView* m_view = nullptr;
+    FindBar* m_find = nullptr;
+    OutlinePanel* m_outline = nullptr;
+    ThumbnailsPanel* m_thumbnails = nullptr;
+    QLabel* m_progressLabel = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QLabel* m_pageLabel = nullptr;
+    QLineEdit* m_pageBox = nullptr;
+    QLabel* m_pageCount = nullptr;
+    QComboBox* m_zoomBox = nullptr;
+    QAction* m_first = nullptr;
+    QAction* m_prior = nullptr;
+    QAction* m_next = nullptr;
+    QAction* m_last = nullptr;
+    QAction* m_setup = nullptr;
+    QAction* m_print = nullptr;
+    QAction* m_save = nullptr;
+};
+
+class PreviewWindowHost : public report::PreviewHost {
+public:
+    void show(report::Report& report) override;
+};
+
+// Makes the preview window the target of every Report::preview().
+void installPreviewWindow();
+
+} // namespace yvo::preview

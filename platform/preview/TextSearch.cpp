@@ -1,0 +1,94 @@
+#include "platform/preview/TextSearch.h"
+
+#include "platform/report/Page.h"
+#include "platform/report/TextMetrics.h"
+
+#include <algorithm>
+
+namespace yvo::preview {
+
+std::vector<QRectF> findOnPage(const report::Page& page, const QString& text, Qt::CaseSensitivity cs,
+                               report::TextMetrics& metrics) {
+    std::vector<QRectF> found;
+    // Most pages of a long report do not hold the text at all: one look at all their characters
+    // together settles that.
+    if (text.isEmpty() || !page.characters.contains(text, cs))
+        return found;
+    for (const report::DrawItem& item : page.items) {
+        const auto* run = std::get_if<report::TextRun>(&item);
+        if (!run)
+            continue;
+        const QStringList lines = page.lines(*run);
+        const report::TextStyle& style = page.style(*run);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString& line = lines.at(i);
+            qsizetype at = line.indexOf(text, 0, cs);
+            if (at < 0)
+                continue;
+            const QFontMetricsF& font = metrics.metrics(style.font);
+            const double width = report::TextMetrics::width(font, line);
+            double left = run->rect.left();
+            if (style.alignment & Qt::AlignRight)
+                left = run->rect.right() - width;
+            else if (style.alignment & Qt::AlignHCenter)
+                left = run->rect.center().x() - width / 2;
+            const double top = run->rect.top() + double(i) * style.lineHeight;
+            for (; at >= 0; at = line.indexOf(text, at + text.size(), cs)) {
+                const double x = left + report::TextMetrics::width(font, line.left(at));
+                const double w = report::TextMetrics::width(font, line.mid(at, text.size()));
+                found.emplace_back(x, top, w, style.lineHeight);
+            }
+        }
+    }
+    return found;
+}
+
+TextSearch::TextSearch() : m_metrics(std::make_unique<report::TextMetrics>()) {}
+
+TextSearch::~TextSearch() = default;
+
+void TextSearch::setText(const QString& text, Qt::CaseSensitivity cs) {
+    m_text = text;
+    m_cs = cs;
+    m_matches.clear();
+    m_searched = 0;
+    m_current = -1;
+}
+
+void TextSearch::addPages(const std::vector<report::Page>& pages) {
+    if (m_text.isEmpty()) {
+        m_searched = pages.size();
+        return;
+    }
+    for (; m_searched < pages.size(); ++m_searched)
+        for (const QRectF& rect : findOnPage(pages[m_searched], m_text, m_cs, *m_metrics))
+            m_matches.push_back(Match{int(m_searched), rect});
+}
+
+std::vector<Match> TextSearch::matchesOn(int page) const {
+    const auto byPage = [](const Match& match, int p) { return match.page < p; };
+    auto first = std::lower_bound(m_matches.begin(), m_matches.end(), page, byPage);
+    auto last = std::lower_bound(first, m_matches.end(), page + 1, byPage);
+    return {first, last};
+}
+
+bool TextSearch::step(bool forward, int fromPage) {
+    const int count = int(m_matches.size());
+    if (count == 0)
+        return false;
+    if (m_current >= 0) {
+        m_current = (m_current + (forward ? 1 : count - 1)) % count;
+        return true;
+    }
+    const auto byPage = [](const Match& match, int p) { return match.page < p; };
+    if (forward) {
+        auto it = std::lower_bound(m_matches.begin(), m_matches.end(), fromPage, byPage);
+        m_current = it == m_matches.end() ? 0 : int(it - m_matches.begin());
+    } else {
+        auto it = std::lower_bound(m_matches.begin(), m_matches.end(), fromPage + 1, byPage);
+        m_current = it == m_matches.begin() ? count - 1 : int(it - m_matches.begin()) - 1;
+    }
+    return true;
+}
+
+} // namespace yvo::preview

@@ -1,0 +1,58 @@
+#pragma once
+// Finding a text in the pages: the one place the viewer reads the text of a page. Matches are
+// kept in page order and grow as pages are added, so a search covers pages still to come.
+
+#include <QRectF>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace yvo::report {
+struct Page;
+class TextMetrics;
+} // namespace yvo::report
+
+namespace yvo::preview {
+
+struct Match {
+    int page = 0; // 0-based
+    QRectF rect;  // mm on the page: the matched characters
+};
+
+// Where text occurs on page, top to bottom as drawn; each match lies within one line of one text.
+std::vector<QRectF> findOnPage(const report::Page& page, const QString& text, Qt::CaseSensitivity cs,
+                               report::TextMetrics& metrics);
+
+class TextSearch {
+public:
+    TextSearch();
+    ~TextSearch();
+    TextSearch(const TextSearch&) = delete;
+    TextSearch& operator=(const TextSearch&) = delete;
+
+    // Starts again with a new text; an empty text finds nothing.
+    void setText(const QString& text, Qt::CaseSensitivity cs);
+    const QString& text() const { return m_text; }
+    // Searches the pages not searched yet.
+    void addPages(const std::vector<report::Page>& pages);
+
+    const std::vector<Match>& matches() const { return m_matches; }
+    // The matches on one page.
+    std::vector<Match> matchesOn(int page) const;
+    // The index of the current match, or -1.
+    int current() const { return m_current; }
+    // Moves to the next (or previous) match after the current one, wrapping around; with no current
+    // match, to the first match on or after fromPage (the last on or before it going back).
+    // Returns false when there is no match.
+    bool step(bool forward, int fromPage);
+
+private:
+    QString m_text;
+    Qt::CaseSensitivity m_cs = Qt::CaseInsensitive;
+    std::vector<Match> m_matches;
+    std::size_t m_searched = 0; // pages searched
+    int m_current = -1;
+    std::unique_ptr<report::TextMetrics> m_metrics;
+};
+
+} // namespace yvo::preview

@@ -1,0 +1,275 @@
+// The viewer's commands on the real window, offscreen, on a report of 288 pages in 12 groups:
+// go to page, continuous scrolling, zoom steps, find across pages, the outline and the thumbnails,
+// and keys that work wherever the focus is.
+#include "PreviewFixture.h"
+#include "platform/preview/FindBar.h"
+#include "platform/preview/OutlinePanel.h"
+#include "platform/preview/PageView.h"
+#include "platform/preview/PreviewWindow.h"
+#include "platform/preview/ThumbnailsPanel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace yvo::preview;
+using yvo::test::finishGeneration;
+using yvo::test::PreviewFixture;
+
+namespace {
+
+// 12 groups of 599 rows: with its header, a group fills exactly 24 pages of 25 bands; 288 pages.
+constexpr int kRows = 12 * 599;
+constexpr int kGroupSize = 599;
+
+class Viewer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(1200, 900);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.generate(fixture.report);
+        finishGeneration(window);
+        ASSERT_EQ(window.pages().size(), 288u);
+    }
+
+    PageView& view() { return window.pageView(); }
+    QLineEdit* child(const char* name) { return window.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+
+    PreviewFixture fixture{kRows, kGroupSize};
+    PreviewWindow window;
+};
+
+TEST_F(Viewer, GoesToTheTypedPageFromTheBoxAndCtrlG) {
+    QTest::keyClick(&window, Qt::Key_G, Qt::ControlModifier);
+    QLineEdit* box = child("pageBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->hasFocus());
+    QTest::keyClicks(box, "150");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(window.currentPage(), 149);
+    EXPECT_EQ(window.statusText(), "100 % Page 150 of 288");
+    EXPECT_EQ(box->text(), "150");
+
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "9999"); // past the end: the last page
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(window.currentPage(), 287);
+}
+
+TEST_F(Viewer, ContinuousPagesScrollAndThePageCountFollows) {
+    ASSERT_TRUE(view().continuous());
+    QScrollBar* bar = view().verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 250 * bar->pageStep()) << "all pages in one scroll";
+    bar->setValue(bar->maximum() / 2);
+    const int middle = window.currentPage();
+    EXPECT_NEAR(middle, 144, 2);
+    EXPECT_EQ(window.statusText(), QStringLiteral("100 % Page %1 of 288").arg(middle + 1));
+
+    QTest::keyClick(&window, Qt::Key_PageDown);
+    EXPECT_EQ(window.currentPage(), middle + 1);
+    QTest::keyClick(&window, Qt::Key_End);
+    EXPECT_EQ(window.currentPage(), 287);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(&window, Qt::Key_Home);
+    EXPECT_EQ(window.currentPage(), 0);
+    EXPECT_EQ(bar->value(), 0);
+
+    // The wheel moves through the pages.
+    for (int turn = 0; turn < 40; ++turn) {
+        QWheelEvent wheel(QPointF(200, 200), view().viewport()->mapToGlobal(QPointF(200, 200)), {}, {0, -120},
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view().viewport(), &wheel);
+    }
+    EXPECT_GT(window.currentPage(), 0);
+
+    // One page at a time: the scroll holds only the current page.
+    view().setContinuous(false);
+    window.showPage(41);
+    EXPECT_EQ(window.currentPage(), 41);
+    EXPECT_LE(bar->maximum(), bar->pageStep());
+    QTest::keyClick(&window, Qt::Key_PageUp);
+    EXPECT_EQ(window.currentPage(), 40);
+    // The wheel turns the page once the page's own scroll is at its end: at once for a whole page.
+    ASSERT_EQ(bar->maximum(), 0);
+    for (int turn = 0; turn < 5; ++turn) {
+        QWheelEvent wheel(QPointF(200, 200), view().viewport()->mapToGlobal(QPointF(200, 200)), {}, {0, -120},
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view().viewport(), &wheel);
+    }
+    EXPECT_EQ(window.currentPage(), 45);
+}
+
+TEST_F(Viewer, ZoomStepsKeepThePointUnderTheMouse) {
+    auto* box = window.findChild<QComboBox*>(QStringLiteral("zoomBox"));
+    ASSERT_NE(box, nullptr);
+    QStringList steps;
+    for (int i = 0; i < box->count(); ++i)
+        steps << box->itemText(i);
+    EXPECT_EQ(steps, QStringList({"25 %", "50 %", "75 %", "100 %", "125 %", "150 %", "200 %", "300 %",
+                                  "400 %", "Whole Page", "Page Width"}));
+
+    box->setCurrentIndex(steps.indexOf("100 %"));
+    Q_EMIT box->activated(box->currentIndex());
+    EXPECT_DOUBLE_EQ(view().zoom(), 100);
+    window.showPage(10);
+
+    struct Step {
+        Qt::KeyboardModifiers modifiers;
+        int key;
+        double zoom;
+    };
+    const Step keys[] = {{Qt::ControlModifier, Qt::Key_Plus, 125},
+                         {Qt::ControlModifier, Qt::Key_Equal, 150},
+                         {Qt::ControlModifier, Qt::Key_Minus, 125},
+                         {Qt::ControlModifier, Qt::Key_Minus, 100}};
+    for (const Step& step : keys) {
+        QTest::keyClick(&window, Qt::Key(step.key), step.modifiers);
+        EXPECT_DOUBLE_EQ(view().zoom(), step.zoom) << step.key;
+    }
+
+    // Ctrl+wheel: in at the mouse, up to 400 %, the page point under the mouse staying put.
+    const QPoint mouse(300, 250);
+    QPointF before;
+    const int page = view().pageAt(mouse, &before);
+    ASSERT_GE(page, 0);
+    for (int turn = 0; turn < 6; ++turn) {
+        QWheelEvent wheel(mouse, view().viewport()->mapToGlobal(mouse), {}, {0, 120}, Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view().viewport(), &wheel);
+    }
+    EXPECT_DOUBLE_EQ(view().zoom(), 400);
+    QPointF after;
+    EXPECT_EQ(view().pageAt(mouse, &after), page);
+    EXPECT_NEAR(after.x(), before.x(), 1.0);
+    EXPECT_NEAR(after.y(), before.y(), 1.0);
+    // A page this large is drawn straight into the view, only its part in view: still all there.
+    view().showPoint(0, QPointF(20, 12));
+    const QImage shown = view().viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 80;
+    EXPECT_GT(dark, 500) << "the group header's text and the client's name, in large";
+
+    box->setCurrentIndex(steps.indexOf("Whole Page"));
+    Q_EMIT box->activated(box->currentIndex());
+    EXPECT_EQ(view().fit(), PageView::Fit::WholePage);
+    EXPECT_LT(view().zoom(), 100);
+    box->setEditText("33 %");
+    Q_EMIT box->lineEdit()->returnPressed();
+    EXPECT_DOUBLE_EQ(view().zoom(), 33);
+}
+
+TEST_F(Viewer, FindsATextOnEveryPageAndStepsThroughTheMatches) {
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    FindBar& find = window.findBar();
+    EXPECT_TRUE(find.isVisible());
+    QLineEdit* field = child("findText");
+    ASSERT_TRUE(field && field->hasFocus());
+    QTest::keyClicks(field, "client 12"); // case-insensitive: Client 12, 120-129, 1200-1299
+    EXPECT_EQ(find.statusText(), "111 matches");
+    const auto& matches = find.search().matches();
+    ASSERT_EQ(matches.size(), 111u);
+    EXPECT_GT(find.search().matchesOn(matches[1].page).size(), 1u) << "Clients 120 to 129 share pages";
+
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(find.statusText(), "match 1 of 111");
+    EXPECT_EQ(window.currentPage(), matches[0].page);
+    QTest::keyClick(&window, Qt::Key_F3);
+    EXPECT_EQ(find.statusText(), "match 2 of 111");
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(&window, Qt::Key_F3);
+    EXPECT_EQ(find.statusText(), "match 12 of 111"); // Client 1200, pages further on
+    EXPECT_EQ(window.currentPage(), matches[11].page);
+    EXPECT_GT(matches[11].page, matches[0].page);
+    QTest::keyClick(&window, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(find.statusText(), "match 11 of 111");
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(find.statusText(), "match 10 of 111");
+
+    find.setText("Client 7188");
+    QTest::keyClick(&window, Qt::Key_F3);
+    EXPECT_EQ(find.statusText(), "match 1 of 1");
+    EXPECT_EQ(window.currentPage(), 287);
+    find.setText("nobody");
+    EXPECT_EQ(find.statusText(), "no match");
+
+    // Esc in the find bar closes the bar, not the window.
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(find.isVisible());
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(Viewer, TheOutlineListsEveryGroupAndAClickGoesThere) {
+    OutlinePanel& outline = window.outline();
+    ASSERT_EQ(outline.topLevelItemCount(), 12);
+    for (int group = 0; group < 12; ++group) {
+        QTreeWidgetItem* item = outline.topLevelItem(group);
+        EXPECT_EQ(item->text(0), QStringLiteral("Group %1").arg(group + 1));
+        EXPECT_EQ(item->text(1), QString::number(group * 24 + 1));
+    }
+    outline.setCurrentItem(outline.topLevelItem(7));
+    const QRect row = outline.visualItemRect(outline.topLevelItem(7));
+    QTest::mouseClick(outline.viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(window.currentPage(), 168);
+}
+
+TEST_F(Viewer, ThumbnailsAreDrawnLazilyMarkTheCurrentPageAndGoThereOnAClick) {
+    ThumbnailsPanel& thumbnails = window.thumbnails();
+    window.findChild<QTabWidget*>()->setCurrentWidget(&thumbnails);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thumbnails.drawnCount() > 0; }));
+    EXPECT_LT(thumbnails.drawnCount(), 30) << "only the thumbnails in view are drawn";
+
+    window.showPage(120);
+    EXPECT_EQ(thumbnails.currentIndex().row(), 120);
+    const QModelIndex target = thumbnails.model()->index(122, 0);
+    thumbnails.scrollTo(target);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return thumbnails.viewport()->rect().contains(thumbnails.visualRect(target)); }));
+    QTest::mouseClick(thumbnails.viewport(), Qt::LeftButton, {}, thumbnails.visualRect(target).center());
+    EXPECT_EQ(window.currentPage(), 122);
+}
+
+TEST_F(Viewer, TheToolbarStaysAndItsKeysWorkWhateverHasTheFocus) {
+    EXPECT_EQ(window.createPopupMenu(), nullptr);
+    auto* toolbar = window.findChild<QToolBar*>();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_FALSE(toolbar->toggleViewAction()->isVisible());
+
+    const QList<QWidget*> focused{&window.outline(), &window.thumbnails(), child("pageBox")};
+    int expected = 0;
+    for (QWidget* widget : focused) {
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_PageDown);
+        EXPECT_EQ(window.currentPage(), ++expected) << widget->metaObject()->className();
+    }
+    for (QAction* action : toolbar->actions()) {
+        if (action->shortcut().isEmpty())
+            continue;
+        EXPECT_TRUE(action->toolTip().contains(action->shortcut().toString(QKeySequence::NativeText)))
+            << action->toolTip().toStdString();
+    }
+}
+
+TEST(ViewerWhileGenerating, FindCoversPagesStillToCome) {
+    PreviewFixture fixture(60000, 1000);
+    PreviewWindow window;
+    window.show();
+    window.generate(fixture.report);
+    ASSERT_TRUE(window.generating());
+    window.findBar().setText("Client 59999");
+    EXPECT_EQ(window.findBar().search().matches().size(), 0u);
+    finishGeneration(window);
+    EXPECT_EQ(window.findBar().search().matches().size(), 1u);
+    EXPECT_EQ(window.outline().topLevelItemCount(), 60);
+}
+
+} // namespace
