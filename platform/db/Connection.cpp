@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Source.h"
+#include "platform/io/OutputTarget.h"
 
 #include <QFileInfo>
 
@@ -85,6 +86,7 @@ void Connection::setConnected(bool connected) {
         throw DbError(QStringLiteral("The connection names no billing database (no Data Source)"));
     // A link is followed, so that messages and the change checks name the file itself.
     const QFileInfo info(file);
+    io::protectBillingFile(file); // no output may be written over it from now on
     m_source = openSource(info.isSymLink() && info.exists() ? info.canonicalFilePath() : file);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/report/Painter.h"
 
+#include "platform/io/OutputTarget.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Page.h"
 
@@ -7,7 +8,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -67,12 +67,10 @@ QPageLayout pageLayout(const Page& page) {
 
 // Streams pages from next() into fileName; returns the page count.
 int writePages(const std::function<std::optional<Page>()>& next, const QString& fileName) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        cannotWrite(fileName, file.errorString());
+    io::OutputTarget target(fileName);
     int count = 0;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&target.device());
         writer.setCreator(QStringLiteral("Corvessa Report Generator"));
         std::optional<QPainter> painter;
         while (auto page = next()) {
@@ -88,8 +86,7 @@ int writePages(const std::function<std::optional<Page>()>& next, const QString& 
             painter.emplace(&writer);
         painter->end();
     }
-    if (!file.commit())
-        cannotWrite(fileName, file.errorString());
+    target.commit();
     return count;
 }
 
