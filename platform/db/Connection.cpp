@@ -110,8 +110,7 @@ QString Connection::settingValue(const QString& connectionString, const QString&
 
 QString Connection::quoteValue(const QString& value) {
     const bool needsQuotes = value.contains(QLatin1Char(';')) || value.startsWith(QLatin1Char('"')) ||
-                             value.startsWith(QLatin1Char('\'')) || value.startsWith(QLatin1Char(' ')) ||
-                             value.endsWith(QLatin1Char(' '));
+                             value.startsWith(QLatin1Char('\'')) || value.trimmed() != value;
     if (!needsQuotes)
         return value;
     QString quoted = value;
