@@ -37,7 +37,9 @@ message(STATUS "Last progress line: ${last}")
 file(GLOB found ${findings}/*)
 set(ours)
 foreach(finding IN LISTS found)
-  execute_process(COMMAND ${FUZZER} -timeout=10 -rss_limit_mb=2048 ${finding}
+  # Full stacks for leaks too: libmdb allocates through glib, which has no frame pointers.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "ASAN_OPTIONS=$ENV{ASAN_OPTIONS}:fast_unwind_on_malloc=0"
+                          ${FUZZER} -timeout=10 -rss_limit_mb=2048 ${finding}
                   OUTPUT_VARIABLE report ERROR_VARIABLE report)
   string(REGEX MATCHALL "\n *#[0-9]+ [^\n]*" frames "${report}")
   set(where "neither libmdb nor our code")
