@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: in a normal build and in an address + undefined-behaviour
-# sanitizer build; then runs the Access reader's fuzz target briefly. Offscreen, en_US (set by the tests), UTC. Exits non-zero on any failure.
+# sanitizer build; then runs each fuzz target briefly, failing on a crash, leak or hang in our code.
+# Offscreen, en_US (set by the tests), UTC. Exits non-zero on any failure.
 # The print tests start the CUPS scheduler and its PDF queue first (tools/start-print-queue.sh, a
 # ctest fixture); where the scheduler cannot start they say so and skip.
 set -euo pipefail
@@ -20,7 +21,7 @@ for preset in dev asan; do
     ctest --preset "$preset" -j2
 done
 
-# A short run of the fuzz target over the Access reader (clang's libFuzzer).
+# A short run of every fuzz target (clang's libFuzzer), about 15 to 25 seconds each.
 echo "== fuzz"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

@@ -8,7 +8,8 @@ packages=(
     libsqlite3-dev                      # native billing files
     mdbtools mdbtools-dev               # Access/Jet files (libmdb) and mdb-export for the tests
     libgtest-dev                        # tests
-    clang libclang-rt-14-dev            # the fuzz target
+    clang libclang-rt-14-dev            # the fuzz targets
+    llvm                                # llvm-symbolizer: source lines in fuzz findings' stacks
     fonts-liberation2 fonts-dejavu-core # Arial- and MS Sans Serif-compatible faces
     fonts-noto-core fonts-noto-cjk      # other scripts in regional formats (Devanagari, CJK, Hangul)
     poppler-utils                       # pdftotext / pdftoppm in report tests and screenshots

@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Source.h"
+#include "platform/io/OutputTarget.h"
 
 #include <QFileInfo>
 
@@ -86,6 +87,7 @@ void Connection::setConnected(bool connected) {
         throw DbError(QStringLiteral("The connection names no billing database (no Data Source)"));
     // A link is followed, so that messages and the change checks name the file itself.
     const QFileInfo info(file);
+    io::protectBillingFile(file); // no output may be written over it from now on
     m_source = openSource(info.isSymLink() && info.exists() ? info.canonicalFilePath() : file);
 }
 
@@ -129,8 +131,7 @@ QString Connection::settingValue(const QString& connectionString, const QString&
 
 QString Connection::quoteValue(const QString& value) {
     const bool needsQuotes = value.contains(QLatin1Char(';')) || value.startsWith(QLatin1Char('"')) ||
-                             value.startsWith(QLatin1Char('\'')) || value.startsWith(QLatin1Char(' ')) ||
-                             value.endsWith(QLatin1Char(' '));
+                             value.startsWith(QLatin1Char('\'')) || value.trimmed() != value;
     if (!needsQuotes)
         return value;
     QString quoted = value;

@@ -45,7 +45,7 @@ public:
     // for one). Empty when the setting is absent.
     static QString settingValue(const QString& connectionString, const QString& name);
     // A value written so that settingValue() reads it back unchanged: as it is, unless it holds
-    // ";" or starts with a quote or a blank, then quoted.
+    // ";", starts with a quote, or starts or ends with white space (a tab, a line break...), then quoted.
     static QString quoteValue(const QString& value);
 
 private:

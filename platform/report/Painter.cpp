@@ -1,5 +1,6 @@
 #include "platform/report/Painter.h"
 
+#include "platform/io/OutputTarget.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Page.h"
 
@@ -8,7 +9,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -92,12 +92,10 @@ QByteArray xmpMetadata(const PdfInfo& info, const QDateTime& created) {
 // Streams pages from next() into fileName; returns the page count.
 int writePages(const std::function<std::optional<Page>()>& next, const QString& fileName,
                const PdfInfo& info) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        cannotWrite(fileName, file.errorString());
+    io::OutputTarget target(fileName);
     int count = 0;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&target.device());
         writer.setCreator(QStringLiteral("Corvessa Report Generator"));
         writer.setTitle(info.title);
         writer.setDocumentXmpMetadata(xmpMetadata(info, QDateTime::currentDateTimeUtc()));
@@ -115,8 +113,7 @@ int writePages(const std::function<std::optional<Page>()>& next, const QString& 
             painter.emplace(&writer);
         painter->end();
     }
-    if (!file.commit())
-        cannotWrite(fileName, file.errorString());
+    target.commit();
     return count;
 }
 

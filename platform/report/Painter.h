@@ -24,9 +24,10 @@ struct PdfInfo {
     QString author;
 };
 
-// Writes pages to a PDF file. The file appears under its name only when complete: it is written
-// to a temporary file that replaces the named one at the end. Throws std::runtime_error naming
-// the file when it cannot be written; an exception from the run leaves the named file untouched.
+// Writes pages to a PDF file through io::OutputTarget: never onto the billing file; a regular file
+// appears under its name only when complete, a FIFO or a device is written into. Throws
+// std::runtime_error naming the file when it is refused or cannot be written; an exception from the
+// run leaves the named file untouched.
 void writePdf(const std::vector<Page>& pages, const QString& fileName, const PdfInfo& info = {});
 // The same for the pages of a run as they are produced; returns the page count.
 int writePdf(LayoutRun& run, const QString& fileName);

@@ -47,9 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "/a=b/YVO.mdb"}));
 
 TEST(QuoteValue, RoundTripsEveryAwkwardFolder) {
-    for (const QString& value : {QStringLiteral("/plain/YVO.mdb"), QStringLiteral("/semi;colon/YVO.mdb"),
-                                 QStringLiteral("\"quoted/YVO.mdb"), QStringLiteral("'single/YVO.mdb"),
-                                 QStringLiteral("/both\";'/YVO.mdb")}) {
+    for (const QString& value :
+         {QStringLiteral("/plain/YVO.mdb"), QStringLiteral("/semi;colon/YVO.mdb"),
+          QStringLiteral("\"quoted/YVO.mdb"), QStringLiteral("'single/YVO.mdb"),
+          QStringLiteral("/both\";'/YVO.mdb"), QStringLiteral(" /lead/YVO.mdb"),
+          QStringLiteral("\t/tab/YVO.mdb"), QStringLiteral("/YVO.mdb\n"), QStringLiteral("\t\0\0'")}) {
         const QString cs =
             QStringLiteral("Data Source=") + Connection::quoteValue(value) + QStringLiteral(";Mode=x");
         EXPECT_EQ(Connection::settingValue(cs, QStringLiteral("Data Source")), value) << value.toStdString();

@@ -1,10 +1,13 @@
 // yvo-export run as a user runs it, on a fixture billing file; its PDF read back with pdftotext.
 #include "tests/support/BillingFixture.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +22,7 @@ const QString kFixture = QStringLiteral(
 struct Result {
     int exitCode = -1;
     QString stdErr;
+    QByteArray stdOut;
     QString pdfText; // empty when no PDF was written
 };
 
@@ -34,6 +38,7 @@ Result exportReport(const QStringList& arguments, const QString& pdf) {
         return result;
     result.exitCode = process.exitCode();
     result.stdErr = QString::fromUtf8(process.readAllStandardError());
+    result.stdOut = process.readAllStandardOutput();
     if (QFile::exists(pdf)) {
         QProcess pdftotext;
         pdftotext.start("pdftotext", {"-layout", pdf, "-"});
@@ -150,4 +155,56 @@ TEST(Export, ErrorsAreOneLineAndNeverLeaveAHalfPdf) {
     EXPECT_NE(failed.exitCode, 0);
     ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
     EXPECT_EQ(previous.readAll(), "previous");
+}
+
+TEST(Export, NeverWritesOverTheBillingFileHoweverItIsSpelled) {
+    yvo::test::BillingFixture fixture(kFixture);
+    const QString db = fixture.file();
+    const QString folder = fixture.folder();
+    ASSERT_TRUE(QDir(folder).mkpath("sub"));
+    ASSERT_TRUE(QFile::link(db, folder + "/link.pdf"));
+    ASSERT_TRUE(QFile::link(folder, folder + "/sub/folder-link"));
+    ASSERT_EQ(::link(QFile::encodeName(db).constData(), QFile::encodeName(folder + "/hard.pdf").constData()),
+              0);
+    const auto digest = [&] {
+        QFile file(db);
+        return file.open(QIODevice::ReadOnly)
+                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                   : QByteArray();
+    };
+    const QByteArray before = digest();
+    struct Case {
+        const char* why;
+        QString pdf;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"through .", folder + "/./YVO.mdb", "it is the billing database"},
+        {"through ..", folder + "/sub/../YVO.mdb", "it is the billing database"},
+        {"a symbolic link", folder + "/link.pdf", "it is the billing database"},
+        {"a linked folder", folder + "/sub/folder-link/YVO.mdb", "it is the billing database"},
+        {"a hard link", folder + "/hard.pdf", "it is the billing database"},
+        {"its write-ahead log", folder + "/YVO.mdb-wal", "it is a working file of the billing database"},
+        {"its journal, through ..", folder + "/sub/../YVO.mdb-journal",
+         "it is a working file of the billing database"},
+        {"a folder", folder + "/sub", "it is a folder"},
+    };
+    for (const Case& c : cases) {
+        const Result result = exportReport(march(fixture, "summary", c.pdf), QString());
+        EXPECT_EQ(result.exitCode, 1) << c.why;
+        EXPECT_TRUE(result.stdErr.contains("yvo-export: Cannot write " + c.pdf + ": " + c.reason))
+            << c.why << ": " << result.stdErr.toStdString();
+        EXPECT_EQ(digest(), before) << c.why;
+        EXPECT_TRUE(QFileInfo(folder + "/link.pdf").isSymLink()) << c.why;
+        EXPECT_FALSE(QFile::exists(db + "-wal")) << c.why;
+        EXPECT_FALSE(QFile::exists(db + "-journal")) << c.why;
+    }
+}
+
+TEST(Export, WritesIntoStandardOutput) {
+    yvo::test::BillingFixture fixture(kFixture);
+    const Result result = exportReport(march(fixture, "summary", "/dev/stdout"), QString());
+    ASSERT_EQ(result.exitCode, 0) << result.stdErr.toStdString();
+    EXPECT_TRUE(result.stdOut.startsWith("%PDF-"));
+    EXPECT_TRUE(result.stdOut.trimmed().endsWith("%%EOF"));
 }

@@ -1,7 +1,7 @@
 // yvo-convert run as a user runs it: a whole file into a new SQLite file, never over an existing one.
 #include "JetTestSupport.h"
-#include "platform/db/jet/JetSource.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/jet/JetSource.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -95,6 +97,55 @@ TEST_F(Convert, LeavesNothingBehindWhenTheInputIsDamaged) {
                     .startsWith(QStringLiteral("yvo-convert: damaged.mdb could not be read: ")))
         << run.errors.toStdString();
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("damaged.mdb")});
+}
+
+// Damaged files on which libmdb 1.0 crashes or allocates without end, found by the fuzz targets and made
+// here from the Access test files: each gives one clear error, as the reader process contains it.
+struct LibmdbFinding {
+    const char* name;
+    const char* testFile;
+    qsizetype length; // the file cut to this length, or -1
+    std::vector<std::pair<qsizetype, char>> bytes;
+};
+
+const LibmdbFinding libmdbFindings[] = {
+    // The catalog table's usage map pointed elsewhere: libmdb follows a null pointer.
+    {"CatalogUsageMapPointsNowhere",
+     "nwind.mdb",
+     -1,
+     {{4131, 4}, {12304, 0}, {12305, 0}, {12306, 0}, {12307, 0}}},
+    // Cut after the catalog's definition page, whose usage map says "pages listed elsewhere": libmdb
+    // follows a null pointer while counting the catalog's rows.
+    {"CutAfterTheCatalogWithItsUsageMapDamaged",
+     "nwind.mdb",
+     4289,
+     {{4131, char(0x80)}, {4132, 0}, {4135, 0}, {4136, 0}}},
+    // One byte of a catalog row's column properties: libmdb allocates without end.
+    {"ColumnPropertiesDamaged", "DateTestDatabase.mdb", -1, {{71837, 0}}},
+};
+
+TEST_F(Convert, LibmdbFindingsGiveOneClearError) {
+    for (const LibmdbFinding& finding : libmdbFindings) {
+        SCOPED_TRACE(finding.name);
+        QByteArray bytes = contents(testFile(QString::fromLatin1(finding.testFile)));
+        ASSERT_FALSE(bytes.isEmpty());
+        if (finding.length >= 0)
+            bytes.truncate(finding.length);
+        for (const auto& [at, value] : finding.bytes)
+            bytes[at] = value;
+        const QString in = folder.filePath(QStringLiteral("damaged.mdb"));
+        QFile damaged(in);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(bytes);
+        damaged.close();
+
+        const ToolRun run = convert(in, out);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.errors.trimmed(),
+                  QStringLiteral(
+                      "yvo-convert: damaged.mdb could not be read: the reader stopped on a damaged file"));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("damaged.mdb")});
+    }
 }
 
 } // namespace

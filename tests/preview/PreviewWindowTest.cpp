@@ -4,8 +4,14 @@
 
 #include "PreviewFixture.h"
 #include "platform/preview/PageView.h"
+#include "platform/io/OutputTarget.h"
+#include "platform/ui/ErrorGuard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -13,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace yvo::report;
 using namespace yvo::preview;
@@ -86,6 +93,72 @@ TEST(PreviewWindow, ClosingWhileGeneratingCancelsTheRun) {
     window.close();
     EXPECT_FALSE(window.generating());
     EXPECT_FALSE(f.report.isGenerating());
+}
+
+// Answers the save dialog with fileName, and a question to replace an existing file with Yes.
+void answerSaveDialog(const QString& fileName) {
+    auto* poll = new QTimer(QCoreApplication::instance());
+    auto accepted = std::make_shared<bool>(false);
+    QObject::connect(poll, &QTimer::timeout, [poll, fileName, accepted] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            QMetaObject::invokeMethod(box->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !*accepted) {
+            *accepted = true;
+            dialog->selectFile(fileName);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        } else if (!modal && *accepted) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(5);
+}
+
+TEST(PreviewWindow, SavingNeverWritesOverTheBillingFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("d/sub"));
+    const QString billing = dir.filePath("d/YVO.mdb");
+    QFile file(billing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("SQLite format 3");
+    file.close();
+    ASSERT_TRUE(QFile::link(billing, dir.filePath("link.pdf")));
+    yvo::io::protectBillingFile(billing);
+    QStringList errors;
+    const auto previous =
+        yvo::ui::setErrorPresenter([&errors](const QString&, const QString& text) { errors << text; });
+
+    Fixture f(30);
+    PreviewWindow window;
+    window.show();
+    window.generate(f.report);
+    finishGeneration(window);
+    for (const QString& target :
+         {dir.filePath("d/sub/../YVO.mdb"), dir.filePath("link.pdf"), dir.filePath("d/./YVO.mdb-wal")}) {
+        errors.clear();
+        answerSaveDialog(target);
+        window.saveToPdf();
+        ASSERT_EQ(errors.size(), 1) << target.toStdString();
+        // The dialog may tidy the name up; the refusal names the billing file.
+        EXPECT_TRUE(errors.first().startsWith("Cannot write ")) << errors.first().toStdString();
+        EXPECT_TRUE(errors.first().contains(": it is ")) << errors.first().toStdString();
+        EXPECT_TRUE(errors.first().contains(billing)) << errors.first().toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "SQLite format 3");
+        file.close();
+        EXPECT_FALSE(QFile::exists(billing + "-wal"));
+    }
+
+    errors.clear();
+    const QString saved = dir.filePath("d/report.pdf");
+    answerSaveDialog(saved);
+    window.saveToPdf();
+    EXPECT_TRUE(errors.isEmpty());
+    QFile pdf(saved);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
+    yvo::ui::setErrorPresenter(previous);
 }
 
 TEST(PreviewWindow, AWholePageFitsWithoutScrollBarsWhateverTheWindowHeight) {

@@ -1,16 +1,19 @@
 // yvo-convert IN.mdb OUT.sqlite: writes every table of an Access file (Jet 3, Jet 4, ACE) into a new
 // SQLite file, under the tables' and columns' own names and with the value model of the native billing
-// file (see platform/db/jet/JetReader.h). OUT is written under a temporary name beside it and renamed
-// when complete; an existing OUT is never overwritten. Prints one line a table: "<table>: <n> rows".
+// file (see platform/db/jet/JetReader.h). The file is read by the reader program beside this one
+// (yvo-jet-reader), as the program reads it, so a damaged file on which libmdb crashes, loops or
+// allocates without end gives one clear error. OUT is written under a temporary name beside it and
+// renamed when complete; an existing OUT is never overwritten. Prints one line a table:
+// "<table>: <n> rows".
 #include "platform/db/DbError.h"
-#include "platform/db/jet/JetReader.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/jet/JetSource.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cstdio>
-#include <cstdlib>
 #include <sqlite3.h>
 
 namespace {
@@ -24,33 +27,44 @@ void convert(const QString& in, const QString& out) {
         QDir(target.absolutePath()).filePath(target.fileName() + QStringLiteral(".XXXXXX")));
     if (!partial.open())
         throw DbError(QStringLiteral("%1 cannot be written: %2").arg(out, partial.errorString()));
-    std::vector<jet::CopiedTable> tables;
-    try {
-        const auto file = jet::JetFile::open(in);
-        const yvo::db::SqliteDb copy = yvo::db::openSqlite(partial.fileName(), SQLITE_OPEN_READWRITE);
-        tables = file->copyTo(copy.get());
-    } catch (const DbError& error) {
-        throw DbError(
-            QStringLiteral("%1 could not be read: %2").arg(QFileInfo(in).fileName(), error.message()));
+
+    JetReadOptions everyTable;
+    everyTable.tables.clear();
+    const auto source = openJetSource(in, everyTable); // "<file> could not be read: <reason>"
+    sqlite3* copy = source->database();
+    {
+        const SqliteDb file = openSqlite(partial.fileName(), SQLITE_OPEN_READWRITE);
+        sqlite3_backup* backup = sqlite3_backup_init(file.get(), "main", copy, "main");
+        if (!backup)
+            checkSqlite(file.get(), sqlite3_errcode(file.get()), QStringLiteral("writing %1").arg(out));
+        sqlite3_backup_step(backup, -1);
+        checkSqlite(file.get(), sqlite3_backup_finish(backup), QStringLiteral("writing %1").arg(out));
     }
     if (!partial.rename(target.absoluteFilePath()))
         throw DbError(QStringLiteral("%1 cannot be written: %2").arg(out, partial.errorString()));
     partial.setAutoRemove(false);
-    for (const jet::CopiedTable& table : tables)
-        std::printf("%s: %lld rows\n", table.name.toUtf8().constData(), table.rows);
+
+    // The tables in the order the reader created them, which is the file's catalog order.
+    const SqliteStatement tables = prepareSqlite(
+        copy, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+    while (sqlite3_step(tables.get()) == SQLITE_ROW) {
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(tables.get(), 0)));
+        const SqliteStatement count =
+            prepareSqlite(copy, QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(name)));
+        checkSqlite(copy, sqlite3_step(count.get()), QStringLiteral("counting the rows of %1").arg(name));
+        std::printf("%s: %lld rows\n", name.toUtf8().constData(), sqlite3_column_int64(count.get(), 0));
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv); // the reader program is found beside this one
     if (argc != 3) {
         std::fprintf(stderr, "usage: yvo-convert IN.mdb OUT.sqlite\n");
         return 2;
     }
-    // An empty part of MDBPATH makes libmdb loop for ever; the others change its encoding and output.
-    for (const char* name : {"MDBPATH", "MDBICONV", "MDB_ICONV", "MDB_JET3_CHARSET", "MDBOPTS"})
-        unsetenv(name);
-    yvo::db::jet::limitReaderMemory();
     try {
         convert(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
     } catch (const yvo::db::DbError& error) {

@@ -1,8 +1,8 @@
 // libFuzzer over the Jet reader: the input is opened as an Access file and every column of every
 // table is read and written into an in-memory SQLite database, long values (memo, OLE) included.
 #include "platform/db/DbError.h"
-#include "platform/db/jet/JetReader.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/jet/JetReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,173 @@
+#include "platform/io/OutputTarget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace yvo::io {
+
+namespace {
+
+// The files SQLite keeps beside a database while it is used.
+constexpr const char* kSideFileSuffixes[] = {"-wal", "-shm", "-journal"};
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinks = 40;
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<QString> files; // absolute paths, links followed
+};
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+[[noreturn]] void refuse(const QString& fileName, const QString& reason) {
+    throw std::runtime_error(
+        QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(fileName), reason).toStdString());
+}
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The target of a symbolic link as stored, or empty when path is no link.
+QString linkTarget(const QString& path) {
+    QByteArray buffer(4096, Qt::Uninitialized);
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer.data(), buffer.size());
+    return length < 0 ? QString() : QFile::decodeName(buffer.first(length));
+}
+
+// The folder of path made canonical (links and "." or ".." gone), then its last name; a last name
+// that is a symbolic link is followed in the same way, so a link that points nowhere yet gives the
+// name a file would be created under. Lexical only when the folder does not exist.
+QString resolvedPath(const QString& fileName) {
+    QString path = QFileInfo(fileName).absoluteFilePath();
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        const QFileInfo info(path);
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        if (folder.isEmpty())
+            return QDir::cleanPath(path);
+        const QString name = info.fileName();
+        path = name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+                   ? QFileInfo(path).canonicalFilePath()
+                   : QDir(folder).filePath(name);
+        const QString target = linkTarget(path);
+        if (target.isEmpty())
+            return path;
+        path = QDir::isAbsolutePath(target) ? target : folder + QLatin1Char('/') + target;
+    }
+    refuse(fileName, QStringLiteral("too many symbolic links"));
+}
+
+std::optional<struct stat> statOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return status;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Refuses a target that is a protected file or one of its side files: by the resolved name (which also
+// covers side files that do not exist yet) and, for a file that exists, by device and inode (which
+// covers hard links).
+void checkNotProtected(const QString& fileName, const QString& resolved, const struct stat* target) {
+    std::lock_guard lock(registry().mutex);
+    for (const QString& billing : registry().files) {
+        const QString shown = QDir::toNativeSeparators(billing);
+        const auto isIt = [&](const QString& protectedPath) {
+            if (resolved == protectedPath)
+                return true;
+            const auto status = statOf(protectedPath);
+            return target && status && sameFile(*target, *status);
+        };
+        if (isIt(billing))
+            refuse(fileName, QStringLiteral("it is the billing database %1").arg(shown));
+        for (const char* suffix : kSideFileSuffixes)
+            if (isIt(billing + QLatin1String(suffix)))
+                refuse(fileName,
+                       QStringLiteral("it is a working file of the billing database %1").arg(shown));
+    }
+}
+
+} // namespace
+
+void protectBillingFile(const QString& fileName) {
+    const QString resolved = resolvedPath(fileName);
+    std::lock_guard lock(registry().mutex);
+    for (const QString& path : {QDir::cleanPath(QFileInfo(fileName).absoluteFilePath()), resolved})
+        if (std::find(registry().files.begin(), registry().files.end(), path) == registry().files.end())
+            registry().files.push_back(path);
+}
+
+OutputTarget::OutputTarget(const QString& fileName) : m_fileName(fileName), m_path(resolvedPath(fileName)) {
+    const QByteArray encoded = QFile::encodeName(fileName);
+    struct stat status {};
+    const bool exists = ::stat(encoded.constData(), &status) == 0;
+    checkNotProtected(m_fileName, m_path, exists ? &status : nullptr);
+    if (exists && S_ISDIR(status.st_mode))
+        refuse(m_fileName, QStringLiteral("it is a folder"));
+
+    if (exists && !S_ISREG(status.st_mode)) {
+        // A FIFO or a device is written into as it is. What was opened is checked again, in case the
+        // name was changed in between; no O_CREAT and no O_TRUNC, so opening changes nothing.
+        const int fd = ::open(encoded.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            refuse(m_fileName, systemError(errno));
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || S_ISREG(opened.st_mode) || S_ISDIR(opened.st_mode) ||
+            !sameFile(opened, status)) {
+            ::close(fd);
+            refuse(m_fileName, QStringLiteral("it changed while it was opened"));
+        }
+        auto file = std::make_unique<QFile>();
+        if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            refuse(m_fileName, file->errorString());
+        }
+        m_device = std::move(file);
+        return;
+    }
+
+    auto file = std::make_unique<QSaveFile>(m_path);
+    if (!file->open(QIODevice::WriteOnly))
+        refuse(m_fileName, file->errorString());
+    m_device = std::move(file);
+}
+
+OutputTarget::~OutputTarget() = default;
+
+QIODevice& OutputTarget::device() {
+    return *m_device;
+}
+
+void OutputTarget::commit() {
+    if (auto* file = qobject_cast<QSaveFile*>(m_device.get())) {
+        const auto status = statOf(m_path);
+        checkNotProtected(m_fileName, resolvedPath(m_fileName), status ? &*status : nullptr);
+        if (!file->commit())
+            refuse(m_fileName, file->errorString());
+        return;
+    }
+    auto* file = static_cast<QFile*>(m_device.get());
+    if (!file->flush())
+        refuse(m_fileName, file->errorString());
+    file->close();
+}
+
+} // namespace yvo::io

@@ -1,0 +1,39 @@
+#pragma once
+// Where every output file goes (PDF and any later format, from the preview and from the tools).
+// No output may land on the billing file or on one of its side files (-wal, -shm, -journal), however
+// its path is spelled: through "." and "..", symbolic links or a hard link. A target that exists and
+// is not a regular file (a FIFO, a device such as /dev/stdout) is written into and never replaced; a
+// regular file is written to a temporary file beside it that replaces it only when complete.
+
+#include <QString>
+#include <memory>
+
+class QIODevice;
+
+namespace yvo::io {
+
+// Registers a billing file: from now on no output may be written to it or to its side files, whether
+// these exist or not. A connection calls it when it opens the file. Safe from any thread.
+void protectBillingFile(const QString& fileName);
+
+// One output file being written. Throws std::runtime_error with one message naming the file
+// ("Cannot write <file>: <reason>") when the target is refused or cannot be written.
+class OutputTarget {
+public:
+    // Checks the target and opens it; nothing is created or changed when it is refused.
+    explicit OutputTarget(const QString& fileName);
+    ~OutputTarget(); // without commit(), a temporary file is removed and the target left as it was
+    OutputTarget(const OutputTarget&) = delete;
+    OutputTarget& operator=(const OutputTarget&) = delete;
+
+    QIODevice& device();
+    // Finishes the output: a regular file is checked again and replaced by the temporary one.
+    void commit();
+
+private:
+    QString m_fileName; // as given, for messages
+    QString m_path;     // the target with its links followed
+    std::unique_ptr<QIODevice> m_device;
+};
+
+} // namespace yvo::io
