@@ -33,12 +33,15 @@ struct TextStyle {
 };
 
 // A text as a page stores it: characters [start, start + length) of Page::characters, drawn in
-// style Page::styles->at(style).
+// style Page::styles->at(style). width is its widest line's width as the layout measured it, in
+// mm: exact for a text aligned right or centred, which painting aligns by it; for a left-aligned
+// text at least its widest line and no more than its rect when it fits.
 struct TextRun {
     QRectF rect;
     quint32 start = 0;
     quint32 length = 0;
     quint32 style = 0;
+    float width = 0;
 };
 
 // A thin solid black line.
