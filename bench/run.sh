@@ -33,7 +33,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The values of KEY in a bench output file, one per line.
-values() { awk -v key="$2" '$1 == key { print $2 }' "$1"; }
+values() { awk -v key="$2" '$1 == key { print $2 + 0 }' "$1"; }
 # "min / median" of numbers on stdin.
 minmed() {
     sort -g | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;

@@ -51,12 +51,9 @@ double msSince(Clock::time_point start) {
 // A field of /proc/self/status in bytes: "VmRSS" now, "VmHWM" at its peak.
 long statusBytes(const std::string& key) {
     std::ifstream status("/proc/self/status");
-    std::string name;
-    long kb = 0;
-    std::string unit;
-    while (status >> name >> kb >> unit)
-        if (name == key + ":")
-            return kb * 1024;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stol(line.substr(key.size() + 1)) * 1024;
     return 0;
 }
 

@@ -388,7 +388,7 @@ std::optional<Page> LayoutRun::nextPage() {
                 translate(item, QPointF(setup.leftMargin, y));
                 if (auto* text = std::get_if<TextRun>(&item))
                     text->start += start;
-                page.items.push_back(std::move(item));
+                page.items.push_back(item);
             }
             page.characters += ready.characters;
             y += ready.height;

@@ -109,10 +109,13 @@ void PagePainter::paint(const TextRun& run) {
     if (lines.isEmpty())
         return;
     // Only a text that may reach past its rect needs the clip. Its width was measured at the
-    // layout's resolution; a device's glyphs may be a little wider, hence the margin.
-    constexpr double kMargin = 1.01;
-    const bool fits = run.width * kMargin <= run.rect.width() &&
-                      double(lines.size()) * style.lineHeight <= run.rect.height() + 1e-6;
+    // layout's resolution; glyphs on a coarse device may be a few per cent wider, so a line near
+    // the edge is measured on the device.
+    constexpr double kDeviceMargin = 1.08;
+    bool fits = double(lines.size()) * style.lineHeight <= run.rect.height() + 1e-6;
+    if (fits && style.clip && run.width * kDeviceMargin > run.rect.width())
+        for (const QString& line : lines)
+            fits = fits && m_widths->width(style.font, m_painter.device(), line) <= rect.width();
     clipTo(style.clip && !fits ? &rect : nullptr);
     useFont(run.style);
     for (qsizetype i = 0; i < lines.size(); ++i) {
