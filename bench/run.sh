@@ -31,6 +31,7 @@ sqlBench=build/dev/bin/bench-report-figures
 bench=${BENCH_FIGURES:-$sqlBench}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
 
 # The values of KEY in a bench output file, one per line.
 values() { awk -v key="$2" '$1 == key { print $2 + 0 }' "$1"; }
