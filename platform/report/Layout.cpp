@@ -330,7 +330,7 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
         }
     } else {
         characters = content;
-        width = !aligned && measure.surelyFits(characters, rect.width()) ? rect.width()
+        width = !aligned && measure.surelyFits(characters, rect.width()) ? measure.widthBound(characters)
                                                                          : measure.width(characters);
     }
     text.width = float(width);

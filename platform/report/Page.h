@@ -36,7 +36,7 @@ struct TextStyle {
 // A text as a page stores it: characters [start, start + length) of Page::characters, drawn in
 // style Page::styles->at(style). width is its widest line's width as the layout measured it, in
 // mm: exact for a text aligned right or centred, which painting aligns by it; for a left-aligned
-// text at least its widest line and no more than its rect when it fits.
+// text at least its widest line, and no more than its rect when surely fitting it.
 struct TextRun {
     QRectF rect;
     quint32 start = 0;

@@ -109,10 +109,12 @@ void PagePainter::paint(const TextRun& run) {
     if (lines.isEmpty())
         return;
     // Only a text that may reach past its rect needs the clip. Its width was measured at the
-    // layout's resolution; glyphs on a coarse device may be a few per cent wider, so a line near
-    // the edge is measured on the device.
-    constexpr double kDeviceMargin = 1.08;
-    bool fits = double(lines.size()) * style.lineHeight <= run.rect.height() + 1e-6;
+    // layout's resolution; on a fine device (a printer, PDF) glyphs are at most a per cent or two
+    // wider, so a line near the edge is measured on the device. On a screen, font sizes rounded
+    // to whole pixels can make glyphs much wider: there every clipped text keeps its clip.
+    constexpr double kFineDotsPerMm = 300 / 25.4;
+    constexpr double kDeviceMargin = 1.02;
+    bool fits = m_k >= kFineDotsPerMm && double(lines.size()) * style.lineHeight <= run.rect.height() + 1e-6;
     if (fits && style.clip && run.width * kDeviceMargin > run.rect.width())
         for (const QString& line : lines)
             fits = fits && m_widths->width(style.font, m_painter.device(), line) <= rect.width();

@@ -47,7 +47,7 @@ QStringList FontMeasure::wrap(const QString& text, double width, double* widest)
     if (text.isEmpty())
         return {};
     if (!text.contains(QLatin1Char('\n')) && surelyFits(text, width)) {
-        most = width;
+        most = widthBound(text);
         return {text};
     }
     QStringList lines;

@@ -26,12 +26,12 @@ public:
     double width(const QString& text);
     // True when text is no wider than width for certain, without measuring it: no character is
     // wider than the font's widest, and kerning is off.
-    bool surelyFits(QStringView text, double width) const {
-        return double(text.size()) * m_maxAdvance <= width;
-    }
+    bool surelyFits(QStringView text, double width) const { return widthBound(text) <= width; }
+    // A width no text of that many characters exceeds.
+    double widthBound(QStringView text) const { return double(text.size()) * m_maxAdvance; }
     // The text broken at blanks into lines no wider than width (a single word wider than that stays
     // whole on its line); hard line breaks are kept. widest gets the widest line's width, or, for
-    // a text that surely fits, a bound no wider than width.
+    // a text that surely fits, its widthBound().
     QStringList wrap(const QString& text, double width, double* widest = nullptr);
 
 private:
