@@ -129,9 +129,19 @@ void TFrptDetail::QRBand2BeforePrint(Band&, bool&) {
         {u"Fnum", u"firstname", LFirstName},
         {u"Lnum", u"lastname", LLastName},
     };
+    auto field = [&query](FieldPlace& place, const char16_t* name) -> yvo::db::Field& {
+        if (place.index >= 0 && place.index < query.fieldCount() &&
+            query.field(place.index).name() == place.name)
+            return query.field(place.index);
+        yvo::db::Field& found = query.fieldByName(name);
+        place.index = query.fieldIndex(name);
+        place.name = found.name();
+        return found;
+    };
+    FieldPlace* place = m_places;
     for (const Cell& cell : cells) {
-        const bool coded = query.fieldByName(cell.flag).asBoolean();
-        QString name = query.fieldByName(cell.name).asString();
+        const bool coded = field(*place++, cell.flag).asBoolean();
+        QString name = field(*place++, cell.name).asString();
         if (coded)
             RestoreLeadingDigit(name);
         cell.label->text = name;

@@ -51,6 +51,13 @@ public:
 private:
     std::unique_ptr<yvo::report::Report> m_report;
     std::unique_ptr<yvo::reports::QueryDataSet> m_dataSet;
+    // Where QRBand2BeforePrint found its six fields, and their names there: found by name once,
+    // then by position while the field there keeps that name (the band prints for every row).
+    struct FieldPlace {
+        int index = -1;
+        QString name;
+    };
+    FieldPlace m_places[6];
 };
 
 extern TFrptDetail* FrptDetail;

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev libgl-dev              # Qt Widgets, PrintSupport
-    libsqlite3-dev                      # native billing files
+    libsqlite3-dev sqlite3              # native billing files; the CLI is the query floor in bench/run.sh
     mdbtools mdbtools-dev               # Access/Jet files (libmdb) and mdb-export for the tests
     libgtest-dev                        # tests
     clang libclang-rt-14-dev            # the fuzz targets

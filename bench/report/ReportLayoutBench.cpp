@@ -54,8 +54,8 @@ long residentBytes() {
 // What one page's draw records hold: the records, their characters, and the page's share of the
 // run's text styles (counted whole on each page that refers to them).
 std::size_t pageBytes(const Page& page, std::size_t pages) {
-    std::size_t bytes = sizeof(Page) + page.items.capacity() * sizeof(yvo::report::DrawItem) +
-                        std::size_t(page.characters.capacity()) * sizeof(QChar);
+    std::size_t bytes =
+        sizeof(Page) + page.items.bytes() + std::size_t(page.characters.capacity()) * sizeof(QChar);
     if (page.styles)
         bytes += page.styles->capacity() * sizeof(yvo::report::TextStyle) / pages;
     return bytes;

@@ -69,6 +69,9 @@ LayoutRun::LayoutRun(Report& report) : m_report(report), m_metrics(std::make_uni
         m_recordCount = data->recordCount();
     }
     resolveColumns();
+    for (const auto& band : report.bands())
+        for (const auto& element : band->elements)
+            m_reachBelow = std::max(m_reachBelow, element->rect.bottom() - band->height);
 }
 
 LayoutRun::~LayoutRun() {
@@ -82,13 +85,19 @@ void LayoutRun::resolveColumns() {
         group.column = indexOf(columnOf(group.header->groupExpression));
     for (const auto& band : m_report.bands())
         for (const auto& element : band->elements) {
+            if (!element->isText())
+                continue;
+            ElementState& state = m_elements[element.get()];
+            state.font = element->font.value_or(m_report.font);
             if (element->kind == ElementKind::DataText)
-                m_columns.insert(element.get(), indexOf(element->text));
-            else if (element->kind == ElementKind::Expression) {
-                m_columns.insert(element.get(), indexOf(sumColumn(element->text)));
-                m_sums.insert(element.get(), 0.0);
-            }
+                state.column = indexOf(element->text);
+            else if (element->kind == ElementKind::Expression)
+                state.column = indexOf(sumColumn(element->text));
         }
+    for (const auto& band : m_report.bands())
+        for (const auto& element : band->elements)
+            if (element->kind == ElementKind::Expression)
+                m_sums.push_back(&m_elements.at(element.get()));
 }
 
 double LayoutRun::progress() const {
@@ -170,24 +179,23 @@ void LayoutRun::closeGroups(std::size_t fromLevel) {
 }
 
 void LayoutRun::accumulateSums() {
-    DataSet* data = m_report.dataSet();
-    for (auto it = m_sums.begin(); it != m_sums.end(); ++it)
-        if (data)
-            it.value() += data->value(m_columns.value(it.key(), -1)).toDouble();
+    if (DataSet* data = m_report.dataSet())
+        for (ElementState* sum : m_sums)
+            sum->sum += data->value(sum->column).toDouble();
 }
 
-QString LayoutRun::valueText(const Element& element) {
+QString LayoutRun::valueText(const Element& element, ElementState& state) {
     switch (element.kind) {
     case ElementKind::Label:
         return element.text;
     case ElementKind::Expression: {
-        const double sum = m_sums.value(&element);
+        const double sum = state.sum;
         if (element.resetAfterPrint)
-            m_sums[&element] = 0.0;
+            state.sum = 0.0;
         return element.mask.isEmpty() ? QString::number(sum) : text::formatMask(sum, element.mask);
     }
     case ElementKind::DataText: {
-        const int column = m_columns.value(&element, -1);
+        const int column = state.column;
         if (column < 0)
             return {};
         const QVariant value = m_report.dataSet()->value(column);
@@ -206,17 +214,11 @@ QString LayoutRun::valueText(const Element& element) {
     }
 }
 
-LayoutRun::ElementFont& LayoutRun::fontOf(const Element& element) {
-    auto it = m_fonts.find(&element);
-    if (it == m_fonts.end()) {
-        ElementFont font;
-        font.font = element.font.value_or(m_report.font);
-        font.metrics = &m_metrics->metrics(font.font);
-        font.lineHeight = TextMetrics::lineHeight(*font.metrics);
-        font.ascent = TextMetrics::ascent(*font.metrics);
-        it = m_fonts.insert(&element, font);
-    }
-    return *it;
+LayoutRun::ElementState& LayoutRun::stateOf(const Element& element) {
+    ElementState& state = m_elements.at(&element);
+    if (!state.measure)
+        state.measure = &m_metrics->font(state.font);
+    return state;
 }
 
 quint32 LayoutRun::styleIndex(const TextStyle& style, quint32 likely) {
@@ -232,7 +234,36 @@ quint32 LayoutRun::styleIndex(const TextStyle& style, quint32 likely) {
     return quint32(m_styles->size() - 1);
 }
 
-void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& growth) {
+// A white background behind a text on a white band shows only where it covers something drawn
+// before it: an earlier record of its band, within a margin, or a record of an earlier band that
+// reaches below that band's bottom into this one.
+bool LayoutRun::coversNothing(const ReadyBand& ready, const QRectF& rect) const {
+    constexpr double kMargin = 0.5; // mm, more than a thin line at the coarsest zoom
+    const QRectF reach = rect.adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    if (reach.top() < m_reachBelow)
+        return false;
+    const auto overlaps = [&reach](const QRectF& area) {
+        return area.left() <= reach.right() && area.right() >= reach.left() && area.top() <= reach.bottom() &&
+               area.bottom() >= reach.top();
+    };
+    for (const DrawItem& item : ready.items) {
+        if (const auto* box = std::get_if<RectItem>(&item)) {
+            // Inside a white or unfilled box and clear of its outline, white covers white.
+            if (box->rect.contains(reach) && (!box->fill || *box->fill == QColor(Qt::white)))
+                continue;
+            if (overlaps(box->rect))
+                return false;
+        } else if (const auto* line = std::get_if<LineItem>(&item)) {
+            if (overlaps(QRectF(line->line.p1(), line->line.p2()).normalized()))
+                return false;
+        } else if (overlaps(std::get<TextRun>(item).rect)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& growth, bool whiteBand) {
     const QRectF& rect = element.rect;
     switch (element.kind) {
     case ElementKind::Box:
@@ -258,22 +289,25 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
         break;
     }
 
-    ElementFont& font = fontOf(element);
+    ElementState& state = stateOf(element);
+    FontMeasure& measure = *state.measure;
     TextStyle style;
-    style.font = font.font;
+    style.font = state.font;
     style.alignment = qtAlignment(element.alignment);
-    style.lineHeight = font.lineHeight;
-    style.ascent = font.ascent;
-    if (!element.transparent)
-        style.background = QColor(Qt::white);
+    style.lineHeight = measure.lineHeight();
+    style.ascent = measure.ascent();
     TextRun text;
     text.rect = rect;
-    const QString content = valueText(element);
+    const QString content = valueText(element, state);
     QString characters;
+    double width = 0;
+    // Painting aligns a line right or centred by its width, so that one is measured exactly; a
+    // left-aligned line needs only to be known to fit.
+    const bool aligned = element.alignment != Alignment::Left;
     if (element.sizedToText) {
         characters = content;
         characters.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        const double width = TextMetrics::width(*font.metrics, characters);
+        width = measure.width(characters);
         if (element.alignment == Alignment::Right)
             text.rect.setLeft(rect.right() - width);
         else if (element.alignment == Alignment::Center)
@@ -282,11 +316,13 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
             text.rect.setWidth(width);
         style.clip = false;
     } else if (element.wordWrap) {
-        const QStringList lines = TextMetrics::wrap(*font.metrics, content, rect.width());
-        characters = lines.join(QLatin1Char('\n'));
+        const QStringList lines = measure.wrap(content, rect.width(), &width);
+        if (aligned && lines.size() == 1)
+            width = measure.width(lines.front());
+        characters = lines.size() == 1 ? lines.front() : lines.join(QLatin1Char('\n'));
         style.multiLine = true;
         if (element.grows) {
-            const double needed = lines.size() * style.lineHeight;
+            const double needed = double(lines.size()) * style.lineHeight;
             if (needed > rect.height()) {
                 text.rect.setHeight(needed);
                 growth = std::max(growth, needed - rect.height());
@@ -294,13 +330,18 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
         }
     } else {
         characters = content;
+        width = !aligned && measure.surelyFits(characters, rect.width()) ? measure.widthBound(characters)
+                                                                         : measure.width(characters);
     }
+    text.width = float(width);
+    if (!element.transparent && !(whiteBand && coversNothing(ready, text.rect)))
+        style.background = QColor(Qt::white);
     // An amount too wide for its box is drawn whole past the box's edge: cutting off leading
     // digits would print a different number.
     if (element.kind == ElementKind::Expression || !element.mask.isEmpty())
         style.clip = false;
-    font.style = styleIndex(style, font.style);
-    text.style = font.style;
+    state.style = styleIndex(style, state.style);
+    text.style = state.style;
     text.start = quint32(ready.characters.size());
     text.length = quint32(characters.size());
     ready.characters += characters;
@@ -322,7 +363,7 @@ std::optional<LayoutRun::ReadyBand> LayoutRun::makeReady(Band& band) {
         ready.items.emplace_back(RectItem{{}, band.color, false});
     double growth = 0;
     for (const auto& element : band.elements)
-        addElement(ready, *element, growth);
+        addElement(ready, *element, growth, !coloured);
     ready.height = band.height + growth;
     for (std::size_t level = 0; level < m_groups.size(); ++level)
         if (m_groups[level].header == &band)
@@ -350,7 +391,7 @@ std::optional<Page> LayoutRun::nextPage() {
                 translate(item, QPointF(setup.leftMargin, y));
                 if (auto* text = std::get_if<TextRun>(&item))
                     text->start += start;
-                page.items.push_back(std::move(item));
+                page.items.push_back(item);
             }
             page.characters += ready.characters;
             if (ready.groupStart) {

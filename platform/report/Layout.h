@@ -10,11 +10,11 @@
 #include "platform/report/Page.h"
 
 #include <QFont>
-#include <QHash>
 #include <QString>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace yvo::report {
@@ -23,9 +23,7 @@ class Report;
 struct Band;
 struct Element;
 class TextMetrics;
-} // namespace yvo::report
-class QFontMetricsF;
-namespace yvo::report {
+class FontMeasure;
 
 class LayoutRun {
 public:
@@ -58,14 +56,24 @@ private:
         bool open = false;
     };
     enum class Phase { Start, Rows, Done };
+    // What a run keeps of each text element: its column, its running sum, its font and the style
+    // its texts had last (the likeliest for the next one).
+    struct ElementState {
+        int column = -1; // data texts and expressions
+        double sum = 0;  // expressions
+        QFont font;
+        FontMeasure* measure = nullptr; // null until the element is first laid out
+        quint32 style = 0;
+    };
 
     void resolveColumns();
     void refill();
     void enqueueRowBands();
     void closeGroups(std::size_t fromLevel);
     std::optional<ReadyBand> makeReady(Band& band);
-    void addElement(ReadyBand& ready, const Element& element, double& growth);
-    QString valueText(const Element& element);
+    void addElement(ReadyBand& ready, const Element& element, double& growth, bool whiteBand);
+    bool coversNothing(const ReadyBand& ready, const QRectF& rect) const;
+    QString valueText(const Element& element, ElementState& state);
     void accumulateSums();
     void finish();
 
@@ -76,18 +84,11 @@ private:
     Band* m_detail = nullptr;
     Band* m_summary = nullptr;
     std::vector<Group> m_groups;
-    QHash<const Element*, int> m_columns; // data texts and expressions: resolved column
-    QHash<const Element*, double> m_sums; // expressions: running sums
-    struct ElementFont {
-        QFont font;
-        const QFontMetricsF* metrics = nullptr;
-        double lineHeight = 0;
-        double ascent = 0;
-        quint32 style = 0; // the style its texts had last, the likeliest for the next one
-    };
-    ElementFont& fontOf(const Element& element);
+    double m_reachBelow = 0; // mm: how far any band's records reach below its bottom
+    ElementState& stateOf(const Element& element);
     quint32 styleIndex(const TextStyle& style, quint32 likely);
-    QHash<const Element*, ElementFont> m_fonts; // text elements: their font, measured once a run
+    std::unordered_map<const Element*, ElementState> m_elements; // made whole before the run starts
+    std::vector<ElementState*> m_sums;                           // the expressions' states
     // The styles of the run's texts so far. A new style replaces the table with a longer copy, so
     // the table a finished page holds never changes.
     std::shared_ptr<const TextStyles> m_styles = std::make_shared<const TextStyles>();

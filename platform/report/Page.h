@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QStringList>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -33,12 +34,15 @@ struct TextStyle {
 };
 
 // A text as a page stores it: characters [start, start + length) of Page::characters, drawn in
-// style Page::styles->at(style).
+// style Page::styles->at(style). width is its widest line's width as the layout measured it, in
+// mm: exact for a text aligned right or centred, which painting aligns by it; for a left-aligned
+// text at least its widest line, and no more than its rect when surely fitting it.
 struct TextRun {
     QRectF rect;
     quint32 start = 0;
     quint32 length = 0;
     quint32 style = 0;
+    float width = 0;
 };
 
 // A thin solid black line.
@@ -63,6 +67,66 @@ struct GroupStart {
 };
 using TextStyles = std::vector<TextStyle>;
 
+// A page's draw records as it holds them, 48 bytes each rather than a variant's 64, read back as
+// DrawItem values: a long preview holds a hundred thousand records per thousand rows.
+class DrawItems {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = DrawItem;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = DrawItem;
+
+        const_iterator() = default;
+        DrawItem operator*() const { return m_items->at(m_index); }
+        const_iterator& operator++() {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++m_index;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return m_index == other.m_index; }
+
+    private:
+        friend class DrawItems;
+        const_iterator(const DrawItems* items, std::size_t index) : m_items(items), m_index(index) {}
+        const DrawItems* m_items = nullptr;
+        std::size_t m_index = 0;
+    };
+
+    std::size_t size() const { return m_records.size(); }
+    bool empty() const { return m_records.empty(); }
+    DrawItem at(std::size_t index) const;
+    DrawItem operator[](std::size_t index) const { return at(index); }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_records.size()}; }
+
+    // Throws std::length_error for a text style beyond the 65,536th.
+    void push_back(const DrawItem& item);
+    void reserve(std::size_t count) { m_records.reserve(count); }
+    // What the records take in memory.
+    std::size_t bytes() const { return m_records.capacity() * sizeof(Record); }
+
+private:
+    enum class Kind : quint8 { Rect, Line, Text };
+    struct Record {
+        double place[4]; // mm: a rect's left, top, width and height, or a line's two ends
+        quint32 start;   // texts; a rect's fill as QRgb
+        quint32 length;  // texts
+        float width;     // texts
+        quint16 style;   // texts
+        Kind kind;
+        quint8 flags; // rects: filled, outlined
+    };
+    static_assert(sizeof(Record) == 48);
+    std::vector<Record> m_records;
+};
+
 // A text read back whole, with its style and its lines.
 struct TextItem : TextStyle {
     QRectF rect;
@@ -73,7 +137,7 @@ struct TextItem : TextStyle {
 
 struct Page {
     QSizeF paper; // mm
-    std::vector<DrawItem> items;
+    DrawItems items;
     QString characters;                       // every text run's characters, one after the other
     std::shared_ptr<const TextStyles> styles; // never changed once a page refers to it
     std::vector<GroupStart> groupStarts;      // the group headers on this page, top down

@@ -6,9 +6,11 @@
 
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -27,32 +29,153 @@ QPen thinPen() {
     return pen;
 }
 
-void paintText(QPainter& painter, const Page& page, const TextRun& text, double k) {
-    const TextStyle& style = page.style(text);
-    const QRectF rect = scaled(text.rect, k);
-    if (style.background)
-        painter.fillRect(rect, *style.background);
-    const QStringList lines = page.lines(text);
+} // namespace
+
+// The widths of the lines painted so far, measured once per font and text with the device's own
+// metrics: glyphs are placed by those, and names and amounts come back page after page.
+class PagePainter::Widths {
+public:
+    double width(const QFont& font, const QPaintDevice* device, const QString& line) {
+        Font* slot = nullptr;
+        for (Font& known : m_fonts)
+            if (known.font == font)
+                slot = &known;
+        if (!slot)
+            slot = &m_fonts.emplace_back(font, device);
+        if (const auto found = slot->widths.constFind(line); found != slot->widths.cend())
+            return *found;
+        if (slot->widths.size() >= kMaxKept)
+            slot->widths.clear();
+        return *slot->widths.insert(line, slot->metrics.horizontalAdvance(line));
+    }
+
+private:
+    static constexpr qsizetype kMaxKept = 1 << 16;
+    struct Font {
+        Font(const QFont& f, const QPaintDevice* device) : font(f), metrics(f, device) {}
+        QFont font;
+        QFontMetricsF metrics;
+        QHash<QString, double> widths;
+    };
+    std::deque<Font> m_fonts;
+};
+
+PagePainter::PagePainter(QPainter& painter, double dotsPerMm)
+    : m_painter(painter), m_k(dotsPerMm), m_widths(std::make_unique<Widths>()) {}
+
+PagePainter::~PagePainter() = default;
+
+void PagePainter::paint(const Page& page) {
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_painter.setPen(thinPen());
+    m_painter.setBrush(Qt::NoBrush);
+    m_page = &page;
+    m_outerClip = m_painter.hasClipping();
+    m_brush.reset();
+    m_style.reset();
+    for (const DrawItem& item : page.items)
+        std::visit([this](const auto& drawn) { paint(drawn); }, item);
+    clipTo(nullptr);
+    m_page = nullptr;
+    m_painter.restore();
+}
+
+void PagePainter::paint(const RectItem& item) {
+    clipTo(nullptr);
+    const QRectF area = scaled(item.rect, m_k);
+    if (!item.outline) {
+        if (item.fill)
+            m_painter.fillRect(area, *item.fill);
+        return;
+    }
+    useBrush(item.fill);
+    m_painter.drawRect(area);
+}
+
+void PagePainter::paint(const LineItem& item) {
+    clipTo(nullptr);
+    m_painter.drawLine(QLineF(item.line.p1() * m_k, item.line.p2() * m_k));
+}
+
+void PagePainter::paint(const TextRun& run) {
+    const TextStyle& style = m_page->style(run);
+    const QRectF rect = scaled(run.rect, m_k);
+    if (style.background) {
+        clipTo(nullptr);
+        m_painter.fillRect(rect, *style.background);
+    }
+    const QStringList lines = m_page->lines(run);
     if (lines.isEmpty())
         return;
-    painter.save();
-    if (style.clip)
-        painter.setClipRect(rect, Qt::IntersectClip);
-    painter.setFont(style.font);
-    painter.setPen(Qt::black);
-    const QFontMetricsF metrics(style.font, painter.device());
+    // Only a text that may reach past its rect needs the clip. Its width was measured at the
+    // layout's resolution; on a fine device (a printer, PDF) glyphs are at most a per cent or two
+    // wider, so a line near the edge is measured on the device. On a screen, font sizes rounded
+    // to whole pixels can make glyphs much wider: there every clipped text keeps its clip.
+    constexpr double kFineDotsPerMm = 300 / 25.4;
+    constexpr double kDeviceMargin = 1.02;
+    bool fits = m_k >= kFineDotsPerMm && double(lines.size()) * style.lineHeight <= run.rect.height() + 1e-6;
+    if (fits && style.clip && run.width * kDeviceMargin > run.rect.width())
+        for (const QString& line : lines)
+            fits = fits && m_widths->width(style.font, m_painter.device(), line) <= rect.width();
+    clipTo(style.clip && !fits ? &rect : nullptr);
+    useFont(run.style);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         double x = rect.left();
-        if (style.alignment & Qt::AlignRight)
-            x = rect.right() - metrics.horizontalAdvance(line);
-        else if (style.alignment & Qt::AlignHCenter)
-            x = rect.center().x() - metrics.horizontalAdvance(line) / 2;
-        const double baseline = rect.top() + (double(i) * style.lineHeight + style.ascent) * k;
-        painter.drawText(QPointF(x, baseline), line);
+        if (style.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
+            const double width = m_widths->width(style.font, m_painter.device(), line);
+            x = style.alignment & Qt::AlignRight ? rect.right() - width : rect.center().x() - width / 2;
+        }
+        const double baseline = rect.top() + (double(i) * style.lineHeight + style.ascent) * m_k;
+        m_painter.drawText(QPointF(x, baseline), line);
     }
-    painter.restore();
 }
+
+void PagePainter::useBrush(const std::optional<QColor>& fill) {
+    if (fill == m_brush)
+        return;
+    m_painter.setBrush(fill ? QBrush(*fill) : QBrush(Qt::NoBrush));
+    m_brush = fill;
+}
+
+void PagePainter::useFont(quint32 style) {
+    if (m_style == style)
+        return;
+    const QFont& font = m_page->styles->at(style).font;
+    if (!m_style || font != m_page->styles->at(*m_style).font)
+        m_painter.setFont(font);
+    m_style = style;
+}
+
+// Within a clip the page did not set itself, each clipped text gets its own saved state.
+void PagePainter::clipTo(const QRectF* rect) {
+    if (m_clipped && rect && *rect == m_clip)
+        return;
+    if (m_clipped) {
+        if (m_outerClip) {
+            m_painter.restore();
+            m_style.reset();
+            m_brush.reset();
+        } else if (!rect) {
+            m_painter.setClipping(false);
+        }
+        m_clipped = false;
+    }
+    if (!rect)
+        return;
+    if (m_outerClip) {
+        m_painter.save();
+        m_painter.setClipRect(*rect, Qt::IntersectClip);
+    } else {
+        m_painter.setClipRect(*rect, Qt::ReplaceClip);
+    }
+    m_clipped = true;
+    m_clip = *rect;
+}
+
+namespace {
 
 QPageLayout pageLayout(const Page& page) {
     const QSizeF portrait(std::min(page.paper.width(), page.paper.height()),
@@ -100,13 +223,16 @@ int writePages(const std::function<std::optional<Page>()>& next, const QString& 
         writer.setTitle(info.title);
         writer.setDocumentXmpMetadata(xmpMetadata(info, QDateTime::currentDateTimeUtc()));
         std::optional<QPainter> painter;
+        std::optional<PagePainter> pagePainter;
         while (auto page = next()) {
             writer.setPageLayout(pageLayout(*page));
-            if (!painter)
+            if (!painter) {
                 painter.emplace(&writer);
-            else if (!writer.newPage())
+                pagePainter.emplace(*painter, dotsPerMm(writer));
+            } else if (!writer.newPage()) {
                 cannotWrite(fileName, QStringLiteral("the PDF writer failed"));
-            paintPage(*painter, *page, dotsPerMm(writer));
+            }
+            pagePainter->paint(*page);
             ++count;
         }
         if (!painter) // a run without pages still gives a valid file of one blank page
@@ -124,27 +250,7 @@ double dotsPerMm(const QPaintDevice& device) {
 }
 
 void paintPage(QPainter& painter, const Page& page, double k) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    for (const DrawItem& item : page.items) {
-        if (const auto* rect = std::get_if<RectItem>(&item)) {
-            const QRectF area = scaled(rect->rect, k);
-            if (rect->fill)
-                painter.fillRect(area, *rect->fill);
-            if (rect->outline) {
-                painter.setPen(thinPen());
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(area);
-            }
-        } else if (const auto* line = std::get_if<LineItem>(&item)) {
-            painter.setPen(thinPen());
-            painter.drawLine(QLineF(line->line.p1() * k, line->line.p2() * k));
-        } else {
-            paintText(painter, page, std::get<TextRun>(item), k);
-        }
-    }
-    painter.restore();
+    PagePainter(painter, k).paint(page);
 }
 
 void writePdf(const std::vector<Page>& pages, const QString& fileName, const PdfInfo& info) {

@@ -2,7 +2,11 @@
 // Pages onto a QPainter: screen, printer or PDF. The painter's device decides the resolution;
 // fonts keep their point size on it, and millimetres become device units through dotsPerMm.
 
+#include <QColor>
+#include <QRectF>
 #include <QString>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -11,7 +15,42 @@ class QPaintDevice;
 namespace yvo::report {
 
 struct Page;
+struct RectItem;
+struct LineItem;
+struct TextRun;
 class LayoutRun;
+
+// Paints pages one after the other onto one painter, each with its top-left paper corner at the
+// painter's origin. It sets brush, font and clip only when they change (on a PDF each change is a
+// block of output) and keeps the widths of the lines it aligns from page to page.
+class PagePainter {
+public:
+    PagePainter(QPainter& painter, double dotsPerMm);
+    ~PagePainter();
+    PagePainter(const PagePainter&) = delete;
+    PagePainter& operator=(const PagePainter&) = delete;
+
+    void paint(const Page& page);
+
+private:
+    class Widths;
+    void paint(const RectItem& item);
+    void paint(const LineItem& item);
+    void paint(const TextRun& run);
+    void useBrush(const std::optional<QColor>& fill);
+    void useFont(quint32 style);
+    void clipTo(const QRectF* rect);
+
+    QPainter& m_painter;
+    const double m_k;
+    std::unique_ptr<Widths> m_widths;
+    const Page* m_page = nullptr;
+    bool m_outerClip = false;
+    std::optional<QColor> m_brush;  // none: no brush
+    std::optional<quint32> m_style; // the style whose font is set
+    bool m_clipped = false;
+    QRectF m_clip;
+};
 
 // Paints page with its top-left paper corner at the painter's origin.
 void paintPage(QPainter& painter, const Page& page, double dotsPerMm);

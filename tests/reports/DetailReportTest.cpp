@@ -94,7 +94,8 @@ TEST(DetailReport, GroupsRowsRestoresDigitsAndTotals) {
     EXPECT_EQ(due->font.pointSizeF(), 8);
     EXPECT_EQ(due->alignment, Qt::AlignRight);
     const double summaryTop = 12.7 + 22.0 + 2 * 13.2 + 4 * 6.4 + 2 * 15.7;
-    const auto* grey = std::get_if<yvo::report::RectItem>(&pages[0].items[pages[0].items.size() - 6]);
+    const yvo::report::DrawItem greyItem = pages[0].items[pages[0].items.size() - 6];
+    const auto* grey = std::get_if<yvo::report::RectItem>(&greyItem);
     ASSERT_NE(grey, nullptr);
     EXPECT_EQ(*grey->fill, QColor(223, 223, 223));
     EXPECT_NEAR(grey->rect.top(), summaryTop, 1e-9);

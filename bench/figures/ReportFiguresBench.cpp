@@ -1,0 +1,246 @@
+// The figures bench/run.sh prints, for one report's command over a billing file with every category
+// ticked and the whole date range. One figure per call, so that a memory figure has a process of
+// its own. Output: one "key value" line per measurement, times in milliseconds.
+//
+//   bench-report-figures FILE REPORT sql            the SQL texts the command runs, dates filled in
+//   bench-report-figures FILE REPORT first-page N   the command's query opens and its first page
+//   bench-report-figures FILE REPORT layout N       every page laid out; the rows alone walked
+//   bench-report-figures FILE REPORT pdf N [PAGES]  the first PAGES held pages written as PDF; as many
+//                                                   blank pages written by the same PDF writer
+//   bench-report-figures FILE REPORT memory         what the rows hold; the peak with every page held
+//
+// REPORT is detailed, summary or open-invoices.
+
+#include "app/ReportPreparation.h"
+#include "bench/support/BenchSupport.h"
+#include "data/OpenAccountDataModule.h"
+#include "data/YVODataModule.h"
+#include "platform/db/ProgramFile.h"
+#include "platform/db/Query.h"
+#include "platform/report/DataSet.h"
+#include "platform/report/Layout.h"
+#include "platform/report/Painter.h"
+#include "platform/report/Report.h"
+#include "platform/text/Regional.h"
+#include "platform/text/StringList.h"
+#include "reports/RptDetailForm.h"
+#include "reports/RptOpenAccount.h"
+#include "reports/RptSummaryForm.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A field of /proc/self/status in bytes: "VmRSS" now, "VmHWM" at its peak.
+long statusBytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stol(line.substr(key.size() + 1)) * 1024;
+    return 0;
+}
+
+const QDate kFrom(1900, 1, 1);
+const QDate kTo(2100, 12, 31);
+
+// The program's modules and forms over FILE, as the main window has them after start-up.
+class Program {
+public:
+    explicit Program(const QString& fileName) {
+        QFile::link(QFileInfo(fileName).absoluteFilePath(), m_folder.filePath(QStringLiteral("YVO.mdb")));
+        yvo::db::setProgramFilePath(m_folder.filePath(QStringLiteral("YVOreport")));
+        yvo.DataModuleCreate();
+        open.DataModuleCreate();
+        detail.bindDataSet(yvo.QDetailReport);
+        summary.bindDataSet(yvo.QSummary);
+        openForm.bindDataSet(open.QOpenAccount);
+        m_codes = yvo::bench::allCategoryCodes(yvo);
+        for (yvo::db::Query* query : {yvo.QDetailReport, yvo.QSummary, yvo.QInExDetail})
+            m_snapshots.emplace_back(query, yvo::text::StringList()).second.assign(query->sql());
+    }
+
+    // The queries the report's command opens, in its order.
+    std::vector<yvo::db::Query*> commandQueries(const QString& report) {
+        if (report == QLatin1String("detailed"))
+            return {yvo.QDetailReport, yvo.QInExDetail};
+        if (report == QLatin1String("summary"))
+            return {yvo.QSummary, yvo.QInExDetail};
+        return {open.QOpenAccount};
+    }
+
+    yvo::report::Report& reportOf(const QString& report) {
+        if (report == QLatin1String("detailed"))
+            return *detail.QRClient;
+        if (report == QLatin1String("summary"))
+            return *summary.QRCat;
+        return *openForm.QRopenAccount;
+    }
+
+    // Opens a query as its command does: its SQL restored, every category ticked, the whole range.
+    void prepare(yvo::db::Query& query) {
+        query.close();
+        for (auto& [owner, snapshot] : m_snapshots)
+            if (owner == &query) {
+                query.sql().assign(snapshot);
+                yvo::app::applyCategoryFilter(query.sql(), m_codes, std::vector<bool>(m_codes.size(), true));
+                query.parameterByName(QStringLiteral("DATE1")).setValue(yvo::text::formatShortDate(kFrom));
+                query.parameterByName(QStringLiteral("DATE2")).setValue(yvo::text::formatShortDate(kTo));
+            }
+        query.open();
+    }
+
+    // The SQL as SQLite receives it, the dates as the serial numbers they are bound as.
+    static QString filledSql(const yvo::db::Query& query) {
+        const QDate zero(1899, 12, 30);
+        QString sql = query.sql().text();
+        sql.replace(QStringLiteral(":DATE1"), QString::number(zero.daysTo(kFrom)));
+        sql.replace(QStringLiteral(":DATE2"), QString::number(zero.daysTo(kTo)));
+        return sql.trimmed();
+    }
+
+    TdmYVO yvo;
+    TFrptDetail detail;
+    TFRptSummary summary;
+    TFRptOpenAccount openForm;
+    TdmOpenAccount open;
+
+private:
+    QTemporaryDir m_folder;
+    std::vector<qint32> m_codes;
+    std::vector<std::pair<yvo::db::Query*, yvo::text::StringList>> m_snapshots;
+};
+
+void print(const char* key, double value) {
+    std::printf("%s %.3f\n", key, value);
+}
+
+void writeBlankPages(int count, const QString& fileName) {
+    QPdfWriter writer(fileName);
+    QPainter painter(&writer);
+    for (int i = 1; i < count; ++i)
+        writer.newPage();
+}
+
+int run(const QStringList& args) {
+    if (args.size() < 4) {
+        std::fprintf(stderr,
+                     "usage: bench-report-figures FILE REPORT sql|first-page|layout|pdf|memory [N]\n");
+        return 2;
+    }
+    const QString report = args.at(2);
+    const QString figure = args.at(3);
+    const int runs = args.size() > 4 ? args.at(4).toInt() : 1;
+    const long baseline = statusBytes("VmRSS");
+    Program program(args.at(1));
+    const long started = statusBytes("VmRSS");
+    yvo::report::Report& form = program.reportOf(report);
+
+    if (figure == QLatin1String("sql")) {
+        for (yvo::db::Query* query : program.commandQueries(report)) {
+            program.prepare(*query);
+            QString sql = Program::filledSql(*query);
+            if (!sql.endsWith(QLatin1Char(';')))
+                sql += QLatin1Char(';');
+            std::printf("%s\n", qPrintable(sql));
+        }
+        return 0;
+    }
+    if (figure == QLatin1String("first-page")) {
+        for (int i = 0; i < runs; ++i) {
+            const auto start = Clock::now();
+            for (yvo::db::Query* query : program.commandQueries(report))
+                program.prepare(*query);
+            yvo::report::LayoutRun layout(form);
+            layout.nextPage();
+            print("first_page_ms", msSince(start));
+        }
+        return 0;
+    }
+
+    for (yvo::db::Query* query : program.commandQueries(report))
+        program.prepare(*query);
+    yvo::report::DataSet& rows = *form.dataSet();
+    print("rows", rows.recordCount());
+
+    if (figure == QLatin1String("layout")) {
+        for (int i = 0; i < runs; ++i) {
+            auto start = Clock::now();
+            int pages = 0;
+            yvo::report::LayoutRun layout(form);
+            while (layout.nextPage())
+                ++pages;
+            print("layout_ms", msSince(start));
+            print("pages", pages);
+            // The floor: every value of every row read, nothing placed.
+            start = Clock::now();
+            const int columns = program.commandQueries(report).front()->fieldCount();
+            for (rows.first(); !rows.eof(); rows.next())
+                for (int c = 0; c < columns; ++c)
+                    rows.value(c);
+            print("walk_ms", msSince(start));
+        }
+    } else if (figure == QLatin1String("pdf")) {
+        const int limit = args.size() > 5 ? args.at(5).toInt() : 2000;
+        std::vector<yvo::report::Page> pages;
+        yvo::report::LayoutRun layout(form);
+        while (int(pages.size()) < limit)
+            if (auto page = layout.nextPage())
+                pages.push_back(std::move(*page));
+            else
+                break;
+        print("pages", double(pages.size()));
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("report.pdf"));
+        for (int i = 0; i < runs; ++i) {
+            auto start = Clock::now();
+            yvo::report::writePdf(pages, pdf);
+            print("pdf_ms", msSince(start));
+            print("pdf_bytes", double(QFileInfo(pdf).size()));
+            start = Clock::now();
+            writeBlankPages(int(pages.size()), pdf);
+            print("blank_ms", msSince(start));
+        }
+    } else if (figure == QLatin1String("memory")) {
+        const long opened = statusBytes("VmRSS");
+        std::vector<yvo::report::Page> pages;
+        yvo::report::LayoutRun layout(form);
+        while (auto page = layout.nextPage())
+            pages.push_back(std::move(*page));
+        const long held = statusBytes("VmRSS");
+        print("pages", double(pages.size()));
+        print("start_bytes", double(started - baseline));
+        print("rows_bytes", double(opened - started));
+        print("pages_bytes", double(held - opened));
+        print("peak_bytes", double(statusBytes("VmHWM") - started));
+    } else {
+        std::fprintf(stderr, "unknown figure %s\n", qPrintable(figure));
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    return run(QCoreApplication::arguments());
+}
