@@ -25,8 +25,8 @@ std::vector<QRectF> findOnPage(const report::Page& page, const QString& text, Qt
             qsizetype at = line.indexOf(text, 0, cs);
             if (at < 0)
                 continue;
-            const QFontMetricsF& font = metrics.metrics(style.font);
-            const double width = report::TextMetrics::width(font, line);
+            report::FontMeasure& font = metrics.font(style.font);
+            const double width = font.width(line);
             double left = run->rect.left();
             if (style.alignment & Qt::AlignRight)
                 left = run->rect.right() - width;
@@ -34,8 +34,8 @@ std::vector<QRectF> findOnPage(const report::Page& page, const QString& text, Qt
                 left = run->rect.center().x() - width / 2;
             const double top = run->rect.top() + double(i) * style.lineHeight;
             for (; at >= 0; at = line.indexOf(text, at + text.size(), cs)) {
-                const double x = left + report::TextMetrics::width(font, line.left(at));
-                const double w = report::TextMetrics::width(font, line.mid(at, text.size()));
+                const double x = left + font.width(line.left(at));
+                const double w = font.width(line.mid(at, text.size()));
                 found.emplace_back(x, top, w, style.lineHeight);
             }
         }
