@@ -3,7 +3,8 @@
 # (minbase, then git and ca-certificates), clones this repository's committed branch into it with
 # ../shared beside, and runs ./test.sh there in a chroot, then ./run.sh long enough to see the main
 # window come up: offscreen (it must stay up and print nothing fatal) and on a virtual X screen (the
-# window "Corvessa Report Generator" must show, and no error box).
+# window "Corvessa Report Generator" must show, and no error box). Last it builds the Debian package
+# there, installs it with apt and runs the installed tools and program.
 #
 #   sudo tools/fresh-debian-check.sh [--keep] [FOLDER]
 #
@@ -123,5 +124,16 @@ in_tree 'cd /src/corvessa && xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tc
     if xdotool search --onlyvisible --name \"^Yvoreport\$\" >/dev/null 2>&1; then window=; fi
     kill \$program; wait \$program 2>/dev/null
     [ -n \"\$window\" ]"' || fail "the main window did not show, or an error box did"
+
+say "the Debian package: built, installed with apt, its tools and program run"
+in_tree "cd /src/corvessa && cpack -G DEB --config build/dev/CPackConfig.cmake -B build/package >/dev/null &&
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./build/package/corvessa-report_*.deb >/dev/null &&
+    yvo-demo-db /opt/corvessa-report/YVO.mdb &&
+    yvo-export --db /opt/corvessa-report/YVO.mdb --report summary --from 2025-01-01 --to 2025-12-31 --pdf /tmp/summary.pdf &&
+    test -s /tmp/summary.pdf && test -f /usr/share/man/man1/yvo-export.1.gz" ||
+    fail "the package did not build, install or run"
+status=0
+in_tree "QT_QPA_PLATFORM=offscreen timeout 15 /opt/corvessa-report/YVOreport" || status=$?
+[ "$status" -eq 124 ] || fail "the installed program ended by itself (exit $status)"
 
 say "done"
