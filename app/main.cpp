@@ -1,14 +1,29 @@
 // Corvessa Report Generator: reads the billing file YVO.mdb beside the program and prints the
-// Detailed, Summary and Open Invoices reports. No command line, no settings of its own.
+// Detailed, Summary and Open Invoices reports. No settings of its own, no command line but --help and
+// --version.
 
 #include "app/YVOreport.h"
+#include "platform/cli/CommandLine.h"
 #include "platform/preview/PreviewWindow.h"
 #include "platform/ui/Fonts.h"
 
 #include <QApplication>
 
+namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: YVOreport [--help | --version]\n"
+    "Corvessa Report Generator: the Detailed Report, the Summary Report and Open Invoices of the\n"
+    "billing file YVO.mdb beside the program (a native SQLite file, or an Access file), each in a\n"
+    "print preview to print or save as PDF. It only reads the billing file and has no settings.\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (yvo::cli::answeredHelpOrVersion(argc, argv, "YVOreport", kHelp))
+        return 0;
     QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.corvessa.ReportGenerator"));
     yvo::ui::installFontSubstitutes();
     yvo::preview::installPreviewWindow();
     YVOreport program;

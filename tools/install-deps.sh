@@ -1,21 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the program and the tests need, when any is missing.
+# Installs the Debian 12 packages that the build, the program, the tests, the benchmarks, the package
+# and the screenshots need, when any is missing. One package a line, with what it is for.
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config git
-    qt6-base-dev libgl-dev              # Qt Widgets, PrintSupport
-    libsqlite3-dev sqlite3              # native billing files; the CLI is the query floor in bench/run.sh
-    mdbtools mdbtools-dev               # Access/Jet files (libmdb) and mdb-export for the tests
-    libgtest-dev                        # tests
-    clang libclang-rt-14-dev            # the fuzz targets
-    llvm                                # llvm-symbolizer: source lines in fuzz findings' stacks
-    fonts-liberation2 fonts-dejavu-core # Arial- and MS Sans Serif-compatible faces
-    fonts-noto-core fonts-noto-cjk      # other scripts in regional formats (Devanagari, CJK, Hangul)
-    poppler-utils                       # pdftotext / pdftoppm in report tests and screenshots
-    xvfb xauth                          # screenshots of the running program
-    xdotool imagemagick                 # clicks, typing and screen grabs in tools/screenshot-program.sh
-    cups printer-driver-cups-pdf        # a real print queue for the print tests (tools/start-print-queue.sh)
+    build-essential       # compilers, make, dpkg-dev (dpkg-shlibdeps for the .deb)
+    cmake
+    ninja-build
+    pkg-config
+    git
+    file                  # cpack's Debian generator finds the programs to examine with it
+    qt6-base-dev          # Qt Core, Gui, Widgets, PrintSupport, Test
+    libgl-dev             # OpenGL headers that Qt Gui's CMake files ask for
+    libsqlite3-dev        # native billing files
+    sqlite3               # the sqlite3 CLI: the query floor in bench/run.sh
+    mdbtools              # mdb-export and mdb-tables, which the Access reader's tests compare with
+    mdbtools-dev          # libmdb, the Access/Jet reader
+    libgtest-dev          # tests
+    libbenchmark-dev      # benchmarks (Google Benchmark)
+    clang                 # the fuzz targets
+    libclang-rt-14-dev    # libFuzzer and clang's sanitizer run-time
+    llvm                  # llvm-symbolizer: source lines in fuzz findings' stacks
+    fonts-liberation2     # Arial-compatible face of the reports
+    fonts-dejavu-core     # MS Sans Serif stand-in of the main window
+    fonts-noto-core       # other scripts in regional formats (Devanagari, Myanmar, Tibetan, ...)
+    fonts-noto-cjk        # CJK and Hangul in regional formats
+    poppler-utils         # pdftotext / pdftoppm in report tests and screenshots
+    desktop-file-utils    # desktop-file-validate, run by the package's test
+    appstream             # appstreamcli, which checks the AppStream metainfo in the package's test
+    librsvg2-bin          # rsvg-convert: the application icon's PNG sizes (tools/render-icon.sh)
+    xvfb                  # screenshots of the running program
+    xauth
+    xdotool               # clicks and typing in tools/screenshot-program.sh
+    imagemagick           # screen grabs in tools/screenshot-program.sh
+    cups                  # a real print queue for the print tests (tools/start-print-queue.sh)
+    printer-driver-cups-pdf
 )
 
 missing=()

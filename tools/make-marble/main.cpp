@@ -2,6 +2,8 @@
 // Draws the main window's background: a dark green marble with lighter green veins. The same size
 // and seed always give the same picture.
 
+#include "platform/cli/CommandLine.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
@@ -13,6 +15,16 @@
 #include <numbers>
 
 namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: yvo-make-marble OUT.png [--size N] [--seed S]\n"
+    "Draws the dark green marble background of Corvessa Report Generator's main window into a\n"
+    "square PNG picture; the same picture for the same size and seed.\n"
+    "\n"
+    "  --size N    width and height in pixels, 8 to 4096 (default 200)\n"
+    "  --seed S    seed of the pattern (default 1973)\n"
+    "  --help      this text\n"
+    "  --version   the version\n";
 
 // A hash of a lattice point, uniform in [0, 1).
 double lattice(int x, int y, std::uint64_t seed) {
@@ -87,6 +99,8 @@ QImage marble(int size, std::uint64_t seed) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (yvo::cli::answeredHelpOrVersion(argc, argv, "yvo-make-marble", kHelp))
+        return 0;
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     int size = 200;

@@ -5,6 +5,7 @@
 // allocates without end gives one clear error. OUT is written under a temporary name beside it and
 // renamed when complete; an existing OUT is never overwritten. Prints one line a table:
 // "<table>: <n> rows".
+#include "platform/cli/CommandLine.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/jet/JetSource.h"
@@ -17,6 +18,16 @@
 #include <sqlite3.h>
 
 namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: yvo-convert IN.mdb OUT.sqlite\n"
+    "Writes every table of the Access file IN.mdb (Jet 3, Jet 4 or ACE) into a new SQLite file\n"
+    "OUT.sqlite, under the tables' and columns' own names, and prints one line a table:\n"
+    "\"<table>: <n> rows\". An existing OUT.sqlite is never overwritten; OUT.sqlite appears only\n"
+    "when complete.\n"
+    "\n"
+    "  --help      this text\n"
+    "  --version   the version\n";
 
 void convert(const QString& in, const QString& out) {
     using namespace yvo::db;
@@ -60,6 +71,8 @@ void convert(const QString& in, const QString& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (yvo::cli::answeredHelpOrVersion(argc, argv, "yvo-convert", kHelp))
+        return 0;
     QCoreApplication app(argc, argv); // the reader program is found beside this one
     if (argc != 3) {
         std::fprintf(stderr, "usage: yvo-convert IN.mdb OUT.sqlite\n");

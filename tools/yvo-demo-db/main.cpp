@@ -1,5 +1,6 @@
 // yvo-demo-db OUT.mdb [--clients N] [--transactions M] [--seed S]
 // Writes a demo billing file; see DemoDatabase.h for what it holds.
+#include "platform/cli/CommandLine.h"
 #include "tools/yvo-demo-db/DemoDatabase.h"
 
 #include <charconv>
@@ -13,6 +14,17 @@
 namespace {
 
 constexpr std::string_view kUsage = "usage: yvo-demo-db OUT.mdb [--clients N] [--transactions M] [--seed S]";
+constexpr std::string_view kHelp =
+    "Usage: yvo-demo-db OUT.mdb [--clients N] [--transactions M] [--seed S]\n"
+    "Writes a demo billing file (native SQLite) for Corvessa Report Generator: a small business with\n"
+    "60 clients, 15 categories and two years of transactions (2025 and 2026); the same file for the\n"
+    "same options. An existing OUT.mdb is left as it is.\n"
+    "\n"
+    "  --clients N        number of clients, 1 to 10000000 (default 60)\n"
+    "  --transactions M   number of transactions, 0 to 100000000 (default 1200)\n"
+    "  --seed S           seed of the random choices (default 2025)\n"
+    "  --help             this text\n"
+    "  --version          the version\n";
 
 struct UsageError {
     std::string message;
@@ -31,17 +43,12 @@ Number wholeNumber(std::string_view option, std::string_view text, Number low, N
 struct Arguments {
     std::string out;
     yvo::demo::DemoOptions options;
-    bool help = false;
 };
 
 Arguments parseArguments(int argc, char** argv) {
     Arguments arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            arguments.help = true;
-            return arguments;
-        }
         if (argument.starts_with("-")) {
             if (argument != "--clients" && argument != "--transactions" && argument != "--seed")
                 throw UsageError{"unknown option " + std::string(argument)};
@@ -69,16 +76,14 @@ Arguments parseArguments(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (yvo::cli::answeredHelpOrVersion(argc, argv, "yvo-demo-db", kHelp))
+        return 0;
     Arguments arguments;
     try {
         arguments = parseArguments(argc, argv);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "yvo-demo-db: %s; %s\n", error.message.c_str(), kUsage.data());
         return 2;
-    }
-    if (arguments.help) {
-        std::printf("%s\n", kUsage.data());
-        return 0;
     }
     try {
         yvo::demo::writeDemoDatabase(arguments.out, arguments.options);

@@ -7,6 +7,7 @@
 
 #include "app/MainForm.h"
 #include "app/YVOreport.h"
+#include "platform/cli/CommandLine.h"
 #include "platform/db/ProgramFile.h"
 #include "platform/report/PreviewHost.h"
 #include "platform/ui/CheckListBox.h"
@@ -29,6 +30,24 @@
 #include <vector>
 
 namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: yvo-export --db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD]\n"
+    "                  [--to YYYY-MM-DD] [--type income|expense|both] [--only CODE,CODE,...]\n"
+    "                  --pdf OUT.pdf\n"
+    "Runs one report of Corvessa Report Generator over a billing file, as the report buttons do, and\n"
+    "writes its pages to a PDF file instead of opening the preview.\n"
+    "\n"
+    "  --db FILE        the billing file (native SQLite or Access)\n"
+    "  --report KIND    detailed, summary or open-invoices\n"
+    "  --from DATE      first payment date, YYYY-MM-DD (default today)\n"
+    "  --to DATE        last payment date, YYYY-MM-DD (default today)\n"
+    "  --type TYPE      income, expense or both (default both)\n"
+    "  --only CODES     tick only the categories of these product codes (default: every one)\n"
+    "  --pdf OUT.pdf    the PDF file to write\n"
+    "  --help           this text\n"
+    "  --version        the version\n"
+    "Errors print one line on standard error and exit non-zero (2 for a bad argument).\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -178,6 +197,8 @@ void run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (yvo::cli::answeredHelpOrVersion(argc, argv, "yvo-export", kHelp))
+        return 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -3,9 +3,10 @@
 // The program runs it as a child process, so that libmdb crashing or looping on a damaged file cannot
 // take the program with it. Exit code 0 on success; otherwise 1 and a last line on standard error
 // "yvo-jet-reader: <reason>".
+#include "platform/cli/CommandLine.h"
 #include "platform/db/DbError.h"
-#include "platform/db/jet/JetReader.h"
 #include "platform/db/Sqlite.h"
+#include "platform/db/jet/JetReader.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -21,7 +22,22 @@ extern "C" const char* __asan_default_options() {
 }
 #endif
 
+namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: yvo-jet-reader IN.mdb OUT.sqlite [TABLE...]\n"
+    "Copies the tables of the Access file IN.mdb (every table, or the ones named) into the new SQLite\n"
+    "file OUT.sqlite. Corvessa Report Generator runs it to read an Access billing file; use\n"
+    "yvo-convert to convert a file by hand.\n"
+    "\n"
+    "  --help      this text\n"
+    "  --version   the version\n";
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (yvo::cli::answeredHelpOrVersion(argc, argv, "yvo-jet-reader", kHelp))
+        return 0;
     if (argc < 3) {
         std::fprintf(stderr, "usage: yvo-jet-reader IN.mdb OUT.sqlite [TABLE...]\n");
         return 2;
@@ -39,8 +55,7 @@ int main(int argc, char** argv) {
         if (QFileInfo::exists(out))
             throw yvo::db::DbError(QStringLiteral("%1 exists already").arg(out));
         const auto file = yvo::db::jet::JetFile::open(in);
-        const yvo::db::SqliteDb copy =
-            yvo::db::openSqlite(out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        const yvo::db::SqliteDb copy = yvo::db::openSqlite(out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         yvo::db::execSqlite(copy.get(), QStringLiteral("PRAGMA journal_mode = OFF"));
         yvo::db::execSqlite(copy.get(), QStringLiteral("PRAGMA synchronous = OFF"));
         file->copyTo(copy.get(), tables);
