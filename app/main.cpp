@@ -3,6 +3,7 @@
 
 #include "app/YVOreport.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/ui/BusyWait.h"
 #include "platform/ui/Fonts.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     yvo::ui::installFontSubstitutes();
     yvo::report::installPreviewWindow();
+    const yvo::ui::BusyWait busyWait;
     YVOreport program;
     return program.run();
 }
