@@ -38,8 +38,8 @@ public:
                     work();
                 },
                 [&] {
+                    interrupt(); // before the work goes on, or it might end first
                     release();
-                    interrupt();
                 });
         });
     }
