@@ -524,7 +524,7 @@ void Query::fail(const QString& message) const {
 void Query::open() {
     if (active())
         return;
-    Connection& source = connection();
+    Connection& database = connection();
     const QByteArray text = m_sql.text().toUtf8();
     const std::vector<Binding> parameters = bindingsOf(m_parameters);
     const QString name = objectName();
@@ -534,7 +534,7 @@ void Query::open() {
     runWaiting(
         [&] {
             try {
-                snapshot = runStatement(source, text, parameters, name, interruption);
+                snapshot = runStatement(database, text, parameters, name, interruption);
             } catch (...) {
                 failure = std::current_exception();
             }
