@@ -9,6 +9,7 @@
 #include "platform/text/Regional.h"
 #include "platform/text/StringList.h"
 #include "platform/ui/Bevel.h"
+#include "platform/ui/BusyWait.h"
 #include "platform/ui/CheckListBox.h"
 #include "platform/ui/ColorBitBtn.h"
 #include "platform/ui/Colours.h"
@@ -173,7 +174,10 @@ template <class Widget> Widget& as(QWidget& widget) {
     return *typed;
 }
 
+// While a command's query runs, no other handler starts (the user's input is dropped then anyway).
 void runGuarded(TFmain& form, Handler handler) {
+    if (yvo::ui::BusyWait::running())
+        return;
     yvo::ui::guarded([&form, handler] { (form.*handler)(); });
 }
 

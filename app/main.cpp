@@ -5,6 +5,7 @@
 #include "app/YVOreport.h"
 #include "platform/cli/CommandLine.h"
 #include "platform/preview/PreviewWindow.h"
+#include "platform/ui/BusyWait.h"
 #include "platform/ui/Fonts.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("com.corvessa.ReportGenerator"));
     yvo::ui::installFontSubstitutes();
     yvo::preview::installPreviewWindow();
+    const yvo::ui::BusyWait busyWait;
     YVOreport program;
     return program.run();
 }

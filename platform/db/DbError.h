@@ -12,4 +12,10 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// A query stopped at the user's request. Not an error: the command it belongs to ends quietly.
+class Cancelled : public std::runtime_error {
+public:
+    Cancelled() : std::runtime_error("The query was cancelled") {}
+};
+
 } // namespace yvo::db

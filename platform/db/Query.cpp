@@ -8,9 +8,12 @@
 #include "platform/text/SerialDate.h"
 
 #include <QHash>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <sqlite3.h>
+#include <utility>
 
 namespace yvo::db {
 
@@ -174,7 +177,170 @@ bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
+// One parameter as the statement takes it: null, a date's serial number, or text.
+struct Binding {
+    QByteArray name; // ":NAME"
+    enum Kind { Null, Serial, Text } kind = Null;
+    double serial = 0;
+    QByteArray text;
+};
+
+// Lets the user stop a running open from another thread. sqlite3_interrupt stops a step at once; the
+// progress handler also stops a step that begins after the request, which sqlite3_interrupt would miss.
+class Interruption {
+public:
+    void request() {
+        const std::lock_guard lock(m_mutex);
+        m_requested = true;
+        if (m_db)
+            sqlite3_interrupt(m_db);
+    }
+    bool requested() const { return m_requested; }
+
+    // While it lives, a request stops the statements on db.
+    class Scope {
+    public:
+        Scope(Interruption& interruption, sqlite3* db) : m_interruption(interruption), m_db(db) {
+            sqlite3_progress_handler(db, 1000, &Interruption::stop, &interruption);
+            const std::lock_guard lock(interruption.m_mutex);
+            interruption.m_db = db;
+        }
+        ~Scope() {
+            {
+                const std::lock_guard lock(m_interruption.m_mutex);
+                m_interruption.m_db = nullptr;
+            }
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Interruption& m_interruption;
+        sqlite3* m_db;
+    };
+
+private:
+    static int stop(void* interruption) { return static_cast<Interruption*>(interruption)->requested(); }
+
+    std::mutex m_mutex;
+    std::atomic<bool> m_requested = false;
+    sqlite3* m_db = nullptr; // while a statement may run on it
+};
+
+WaitHook& installedWaitHook() {
+    static WaitHook hook;
+    return hook;
+}
+
+// Runs work through the installed hook. A build of SQLite without its mutexes must not be used from
+// two threads, so there the work runs here.
+void runWaiting(const std::function<void()>& work, const std::function<void()>& interrupt) {
+    if (installedWaitHook() && sqlite3_threadsafe())
+        installedWaitHook()(work, interrupt);
+    else
+        work();
+}
+
+// Reads the command's snapshot of the file and steps the statement into a fresh result. Runs on the
+// wait hook's thread: it touches the connection and SQLite, nothing else of the caller's.
+std::unique_ptr<Snapshot> runStatement(Connection& connection, const QByteArray& text,
+                                       const std::vector<Binding>& parameters, const QString& name,
+                                       Interruption& interruption) {
+    const std::shared_ptr<const FileSnapshot> file = connection.snapshot();
+    if (interruption.requested())
+        throw Cancelled();
+    sqlite3* db = file->database();
+    const Interruption::Scope stoppable(interruption, db);
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr);
+    SqliteStatement statement(raw);
+    checkSqlite(db, prepared, name);
+    if (!statement)
+        throw DbError(QStringLiteral("%1: The query holds no SQL statement").arg(name));
+
+    for (const Binding& parameter : parameters) {
+        const int index = sqlite3_bind_parameter_index(statement.get(), parameter.name.constData());
+        if (index == 0)
+            continue;
+        switch (parameter.kind) {
+        case Binding::Null:
+            checkSqlite(db, sqlite3_bind_null(statement.get(), index), name);
+            break;
+        case Binding::Serial:
+            checkSqlite(db, sqlite3_bind_double(statement.get(), index, parameter.serial), name);
+            break;
+        case Binding::Text:
+            checkSqlite(db,
+                        sqlite3_bind_text(statement.get(), index, parameter.text.constData(),
+                                          int(parameter.text.size()), SQLITE_STATIC),
+                        name);
+            break;
+        }
+    }
+
+    auto snapshot = std::make_unique<Snapshot>();
+    const int columns = sqlite3_column_count(statement.get());
+    snapshot->columns.resize(std::size_t(columns));
+    for (int c = 0; c < columns; ++c) {
+        snapshot->columns[std::size_t(c)].name = QString::fromUtf8(sqlite3_column_name(statement.get(), c));
+        const char* table = sqlite3_column_table_name(statement.get(), c);
+        const char* origin = sqlite3_column_origin_name(statement.get(), c);
+        // A column of serial dates reads as dates, whatever its declared type.
+        const bool dates =
+            table && origin && file->holdsDates(QString::fromUtf8(table), QString::fromUtf8(origin));
+        snapshot->columns[std::size_t(c)].kind =
+            dates ? FieldKind::DateTime : kindOfDeclaredType(sqlite3_column_decltype(statement.get(), c));
+    }
+    for (;;) {
+        const int rc = sqlite3_step(statement.get());
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc == SQLITE_INTERRUPT && interruption.requested())
+            throw Cancelled();
+        checkSqlite(db, rc, name);
+        for (int c = 0; c < columns; ++c)
+            snapshot->columns[std::size_t(c)].append(statement.get(), c);
+        ++snapshot->rows;
+    }
+    // A request that came as the last row was read still ends the command.
+    if (interruption.requested())
+        throw Cancelled();
+    for (auto& column : snapshot->columns) {
+        if (column.kind == FieldKind::Unknown)
+            column.kind = kindOfValues(column);
+    }
+    return snapshot;
+}
+
+// The parameters as the statement takes them, read on the caller's thread.
+std::vector<Binding> bindingsOf(const std::vector<std::unique_ptr<Parameter>>& parameters) {
+    std::vector<Binding> result;
+    for (const auto& parameter : parameters) {
+        Binding binding;
+        binding.name = (":" + parameter->name()).toUtf8();
+        const QVariant& value = parameter->value();
+        if (value.isNull()) {
+            binding.kind = Binding::Null;
+        } else if (const auto date = text::parseShortDate(value.toString())) {
+            // The text of a date in the user's short date format is compared as that date, as the
+            // billing file's own engine reads it.
+            binding.kind = Binding::Serial;
+            binding.serial = text::toSerialDate(*date);
+        } else {
+            binding.kind = Binding::Text;
+            binding.text = value.toString().toUtf8();
+        }
+        result.push_back(std::move(binding));
+    }
+    return result;
+}
+
 } // namespace
+
+WaitHook setWaitHook(WaitHook hook) {
+    return std::exchange(installedWaitHook(), std::move(hook));
+}
 
 // --- Field -------------------------------------------------------------------------------------
 
@@ -358,67 +524,24 @@ void Query::fail(const QString& message) const {
 void Query::open() {
     if (active())
         return;
-    const std::shared_ptr<const FileSnapshot> file = connection().snapshot();
-    sqlite3* db = file->database();
+    Connection& database = connection();
     const QByteArray text = m_sql.text().toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    const int prepared = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr);
-    SqliteStatement statement(raw);
-    checkSqlite(db, prepared, objectName());
-    if (!statement)
-        fail(QStringLiteral("The query holds no SQL statement"));
-
-    for (const auto& parameter : m_parameters) {
-        const int index =
-            sqlite3_bind_parameter_index(statement.get(), (":" + parameter->name()).toUtf8().constData());
-        if (index == 0)
-            continue;
-        const QVariant& value = parameter->value();
-        if (value.isNull()) {
-            checkSqlite(db, sqlite3_bind_null(statement.get(), index), objectName());
-            continue;
-        }
-        const QString textValue = value.toString();
-        // The text of a date in the user's short date format is compared as that date, as the
-        // billing file's own engine reads it.
-        if (const auto date = text::parseShortDate(textValue)) {
-            checkSqlite(db, sqlite3_bind_double(statement.get(), index, text::toSerialDate(*date)),
-                        objectName());
-        } else {
-            const QByteArray utf8 = textValue.toUtf8();
-            checkSqlite(db,
-                        sqlite3_bind_text(statement.get(), index, utf8.constData(), int(utf8.size()),
-                                          SQLITE_TRANSIENT),
-                        objectName());
-        }
-    }
-
-    auto snapshot = std::make_unique<Snapshot>();
-    const int columns = sqlite3_column_count(statement.get());
-    snapshot->columns.resize(std::size_t(columns));
-    for (int c = 0; c < columns; ++c) {
-        snapshot->columns[std::size_t(c)].name = QString::fromUtf8(sqlite3_column_name(statement.get(), c));
-        const char* table = sqlite3_column_table_name(statement.get(), c);
-        const char* origin = sqlite3_column_origin_name(statement.get(), c);
-        // A column of serial dates reads as dates, whatever its declared type.
-        const bool dates =
-            table && origin && file->holdsDates(QString::fromUtf8(table), QString::fromUtf8(origin));
-        snapshot->columns[std::size_t(c)].kind =
-            dates ? FieldKind::DateTime : kindOfDeclaredType(sqlite3_column_decltype(statement.get(), c));
-    }
-    for (;;) {
-        const int rc = sqlite3_step(statement.get());
-        if (rc == SQLITE_DONE)
-            break;
-        checkSqlite(db, rc, objectName());
-        for (int c = 0; c < columns; ++c)
-            snapshot->columns[std::size_t(c)].append(statement.get(), c);
-        ++snapshot->rows;
-    }
-    for (auto& column : snapshot->columns) {
-        if (column.kind == FieldKind::Unknown)
-            column.kind = kindOfValues(column);
-    }
+    const std::vector<Binding> parameters = bindingsOf(m_parameters);
+    const QString name = objectName();
+    std::unique_ptr<Snapshot> snapshot;
+    std::exception_ptr failure;
+    Interruption interruption;
+    runWaiting(
+        [&] {
+            try {
+                snapshot = runStatement(database, text, parameters, name, interruption);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        [&] { interruption.request(); });
+    if (failure)
+        std::rethrow_exception(failure);
 
     m_snapshot = std::move(snapshot);
     try {

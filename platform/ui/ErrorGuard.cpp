@@ -1,5 +1,7 @@
 #include "platform/ui/ErrorGuard.h"
 
+#include "platform/db/DbError.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -49,6 +51,8 @@ ErrorPresenter setErrorPresenter(ErrorPresenter replacement) {
 void guarded(const std::function<void()>& handler) {
     try {
         handler();
+    } catch (const db::Cancelled&) {
+        // The user stopped it: nothing to tell.
     } catch (const std::exception& error) {
         showErrorBox(QString::fromUtf8(error.what()));
     } catch (...) {

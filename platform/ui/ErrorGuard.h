@@ -21,7 +21,8 @@ using ErrorPresenter = std::function<void(const QString& title, const QString& t
 void showErrorBox(const QString& message);
 ErrorPresenter setErrorPresenter(ErrorPresenter presenter); // returns the previous one
 
-// Runs handler; an exception that escapes it is shown with showErrorBox() and goes no further.
+// Runs handler; an exception that escapes it is shown with showErrorBox() and goes no further. A query
+// the user cancelled ends the handler without a box.
 void guarded(const std::function<void()>& handler);
 
 } // namespace yvo::ui

@@ -5,8 +5,11 @@
 #include "tests/support/BillingFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 using yvo::db::Connection;
 using yvo::db::DbError;
@@ -229,6 +232,79 @@ TEST_F(QueryTest, BrokenSqlAndMissingFileRaiseTheEnginesError) {
     q.sql().assign(QStringList{QStringLiteral("select 1")});
     EXPECT_EQ(messageOf([&] { q.open(); }),
               QStringLiteral("Could not find file '/nonexistent/folder/YVO.mdb'"));
+}
+
+// A wait hook as a program installs one: the work on a thread of its own, and the interrupt given
+// when the case says, while the work runs or before it starts.
+class WaitHookScope {
+public:
+    enum class Interrupt { Never, BeforeTheWork, WhileItRuns };
+    explicit WaitHookScope(Interrupt when)
+        : m_previous(yvo::db::setWaitHook([this, when](const auto& work, const auto& interrupt) {
+              ++calls;
+              if (when == Interrupt::BeforeTheWork)
+                  interrupt();
+              std::atomic<bool> done = false;
+              std::thread worker([&] {
+                  workThread = std::this_thread::get_id();
+                  work();
+                  done = true;
+              });
+              if (when == Interrupt::WhileItRuns) {
+                  // Again and again until the work is over: a request may land before, in or after the step.
+                  while (!done) {
+                      interrupt();
+                      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                  }
+              }
+              worker.join();
+          })) {}
+    ~WaitHookScope() { yvo::db::setWaitHook(std::move(m_previous)); }
+    WaitHookScope(const WaitHookScope&) = delete;
+    WaitHookScope& operator=(const WaitHookScope&) = delete;
+
+    int calls = 0;
+    std::thread::id workThread;
+
+private:
+    yvo::db::WaitHook m_previous;
+};
+
+// Counts far enough to run for minutes unless it is stopped.
+const QStringList kEndless = {
+    QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n)"),
+    QStringLiteral("SELECT count(*) AS N FROM (SELECT i FROM n LIMIT 10000000000)")};
+
+TEST_F(QueryTest, TheWaitHookRunsTheWorkElsewhereAndBringsBackItsRowsAndErrors) {
+    useFile(QStringLiteral("INSERT INTO INEXTB VALUES (1, 'Consulting', 'IN'), (2, 'Rent', 'EX');"));
+    WaitHookScope hook(WaitHookScope::Interrupt::Never);
+    auto q = query({QStringLiteral("SELECT * FROM INEXTB WHERE TYPE = :T")});
+    q->parameterByName(QStringLiteral("T")).setValue(QStringLiteral("EX"));
+    q->open();
+    EXPECT_EQ(hook.calls, 1);
+    EXPECT_NE(hook.workThread, std::this_thread::get_id());
+    ASSERT_EQ(q->recordCount(), 1);
+    EXPECT_EQ(q->fieldByName(u"DESCRIPTION").asString(), QStringLiteral("Rent"));
+
+    auto broken = query({QStringLiteral("SELECT FROM WHERE")});
+    EXPECT_NE(messageOf([&] { broken->open(); }), QStringLiteral("(no error)"));
+    EXPECT_FALSE(broken->active());
+}
+
+TEST_F(QueryTest, AnInterruptedOpenIsCancelledAndTheConnectionWorksOn) {
+    useFile(QStringLiteral("INSERT INTO INEXTB VALUES (1, 'Consulting', 'IN');"));
+    for (const auto when : {WaitHookScope::Interrupt::BeforeTheWork, WaitHookScope::Interrupt::WhileItRuns}) {
+        SCOPED_TRACE(when == WaitHookScope::Interrupt::BeforeTheWork ? "before the work" : "while it runs");
+        {
+            WaitHookScope hook(when);
+            auto endless = query(kEndless);
+            EXPECT_THROW(endless->open(), yvo::db::Cancelled);
+            EXPECT_FALSE(endless->active());
+        }
+        auto q = query({QStringLiteral("SELECT * FROM INEXTB")});
+        q->open();
+        EXPECT_EQ(q->recordCount(), 1);
+    }
 }
 
 TEST_F(QueryTest, DisconnectingClosesTheQueries) {

@@ -2,7 +2,8 @@
 // The whole program on a fixture billing file, driven as a user drives it: the real start-up
 // (YVOreport), clicks on the visible buttons and radio buttons, ticks clicked in the category list
 // and dates typed into the pickers. Error boxes are collected instead of shown, "today" is fixed,
-// and every preview goes to a recording host that lays the report out and keeps its pages.
+// every preview goes to a recording host that lays the report out and keeps its pages, and queries
+// wait as in the program, on a worker thread.
 
 #include "app/MainForm.h"
 #include "app/YVOreport.h"
@@ -12,6 +13,7 @@
 #include "platform/report/PreviewHost.h"
 #include "platform/preview/PreviewWindow.h"
 #include "platform/report/Report.h"
+#include "platform/ui/BusyWait.h"
 #include "platform/ui/CheckListBox.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ErrorGuard.h"
@@ -267,6 +269,7 @@ private:
     }
 
     LocaleScope m_locale;
+    ui::BusyWait m_busyWait; // every query runs on a worker, as in the program
     std::optional<BillingFixture> m_fixture;
     std::optional<QTemporaryDir> m_emptyFolder;
     QStringList m_errors;
