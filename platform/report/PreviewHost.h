@@ -1,6 +1,6 @@
 #pragma once
 // Where Report::preview() sends a report. The program installs the preview window
-// (platform/report/PreviewWindow.h); a command-line tool installs a PdfPreviewHost, so the very
+// (platform/preview/PreviewWindow.h); a command-line tool installs a PdfPreviewHost, so the very
 // same report command writes a PDF file instead of opening a window.
 
 #include <QString>
