@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev libgl-dev              # Qt Widgets, PrintSupport
     libsqlite3-dev                      # native billing files
+    libxlsxwriter-dev                   # XLSX export
     mdbtools mdbtools-dev               # Access/Jet files (libmdb) and mdb-export for the tests
     libgtest-dev                        # tests
     clang libclang-rt-14-dev            # the fuzz targets
@@ -13,6 +14,7 @@ packages=(
     fonts-liberation2 fonts-dejavu-core # Arial- and MS Sans Serif-compatible faces
     fonts-noto-core fonts-noto-cjk      # other scripts in regional formats (Devanagari, CJK, Hangul)
     poppler-utils                       # pdftotext / pdftoppm in report tests and screenshots
+    python3 python3-openpyxl            # reading exported CSV and XLSX files back in tests
     xvfb xauth                          # screenshots of the running program
     xdotool imagemagick                 # clicks, typing and screen grabs in tools/screenshot-program.sh
     cups printer-driver-cups-pdf        # a real print queue for the print tests (tools/start-print-queue.sh)

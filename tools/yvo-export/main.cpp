@@ -1,19 +1,27 @@
 // yvo-export --db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD] [--to YYYY-MM-DD]
-//            [--type income|expense|both] [--only CODE,CODE,...] --pdf OUT.pdf
+//            [--type income|expense|both] [--only CODE,CODE,...] [--pdf OUT.pdf] [--csv OUT.csv]
+//            [--xlsx OUT.xlsx]
 // Runs one report over a billing file through the program's own start-up and report buttons, with
-// the report's preview sent to a PDF file instead of a window. Dates default to today, the type to both, and
+// the report's preview sent to files instead of a window: its pages to a PDF file, its data to a CSV
+// file and an XLSX workbook (at least one of the three). Dates default to today, the type to both, and
 // every listed category is ticked unless --only names the ones to tick. Any error is one line on
-// stderr and a non-zero exit; the PDF appears under its name only when complete.
+// stderr and a non-zero exit; each file appears under its name only when complete.
 
 #include "app/MainForm.h"
 #include "app/YVOreport.h"
 #include "platform/db/ProgramFile.h"
+#include "platform/export/Csv.h"
+#include "platform/export/Table.h"
+#include "platform/export/Xlsx.h"
 #include "platform/report/PreviewHost.h"
 #include "platform/ui/CheckListBox.h"
 #include "platform/ui/ColorBitBtn.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ErrorGuard.h"
 #include "platform/ui/Fonts.h"
+#include "reports/RptDetailForm.h"
+#include "reports/RptOpenAccount.h"
+#include "reports/RptSummaryForm.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,6 +57,8 @@ struct Options {
     QString type = QStringLiteral("both");
     std::optional<std::vector<qint32>> only;
     QString pdf;
+    QString csv;
+    QString xlsx;
 };
 
 QDate parseDate(const QCommandLineParser& parser, const QString& name) {
@@ -71,6 +81,8 @@ Options parseOptions(const QStringList& arguments) {
     value("type", "TYPE");
     value("only", "CODES");
     value("pdf", "FILE");
+    value("csv", "FILE");
+    value("xlsx", "FILE");
     if (!parser.parse(arguments))
         usage(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
@@ -79,10 +91,12 @@ Options parseOptions(const QStringList& arguments) {
     Options options;
     if (!parser.isSet("db") || parser.value("db").isEmpty())
         usage(QStringLiteral("--db FILE is required"));
-    if (!parser.isSet("pdf") || parser.value("pdf").isEmpty())
-        usage(QStringLiteral("--pdf OUT.pdf is required"));
     options.database = parser.value("db");
     options.pdf = parser.value("pdf");
+    options.csv = parser.value("csv");
+    options.xlsx = parser.value("xlsx");
+    if (options.pdf.isEmpty() && options.csv.isEmpty() && options.xlsx.isEmpty())
+        usage(QStringLiteral("--pdf OUT.pdf, --csv OUT.csv or --xlsx OUT.xlsx is required"));
 
     const QString report = parser.value("report");
     if (report == QLatin1String("detailed"))
@@ -120,8 +134,42 @@ Options parseOptions(const QStringList& arguments) {
     return options;
 }
 
+// Sends a report to the files asked for: its pages to the PDF file, its rows to the spreadsheets, all
+// from the rows the report command has just read.
+class FileHost : public yvo::report::PreviewHost {
+public:
+    FileHost(const Options& options) : m_options(options) {}
+
+    void show(yvo::report::Report& report) override {
+        if (!m_options.pdf.isEmpty())
+            yvo::report::PdfPreviewHost(m_options.pdf).show(report);
+        if (m_options.csv.isEmpty() && m_options.xlsx.isEmpty())
+            return;
+        const yvo::exporting::Table table = exportTable();
+        if (!m_options.csv.isEmpty())
+            yvo::exporting::saveCsv(table, m_options.csv);
+        if (!m_options.xlsx.isEmpty())
+            yvo::exporting::saveXlsx({&table, 1}, m_options.xlsx);
+    }
+
+private:
+    yvo::exporting::Table exportTable() const {
+        switch (m_options.report) {
+        case ReportKind::Detailed:
+            return FrptDetail->exportTable();
+        case ReportKind::Summary:
+            return FRptSummary->exportTable();
+        case ReportKind::OpenInvoices:
+            break;
+        }
+        return FRptOpenAccount->exportTable();
+    }
+
+    const Options& m_options;
+};
+
 // Runs the program's own start-up on the file and presses the report's button in its main window,
-// with the dates, type and ticks set as a user would set them; the preview goes to the PDF file.
+// with the dates, type and ticks set as a user would set them; the preview goes to the files.
 void run(const Options& options) {
     if (!QFileInfo(options.database).isFile())
         throw std::runtime_error(QStringLiteral("%1: no such file").arg(options.database).toStdString());
@@ -142,7 +190,7 @@ void run(const Options& options) {
     };
 
     TFmain::setClock([] { return QDateTime(QDate::currentDate(), QTime(0, 0)); });
-    yvo::report::setPreviewHost(std::make_unique<yvo::report::PdfPreviewHost>(options.pdf));
+    yvo::report::setPreviewHost(std::make_unique<FileHost>(options));
     YVOreport program;
     failOnError();
 
