@@ -64,10 +64,14 @@ void printPages(QPrinter& printer, const std::vector<report::Page>& pages, int f
     painter.end();
 }
 
-QString withPdfSuffix(const QString& fileName) {
-    if (fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+QString withSuffix(const QString& fileName, QStringView suffix) {
+    if (fileName.endsWith(suffix, Qt::CaseInsensitive))
         return fileName;
-    return fileName + QLatin1String(".pdf");
+    return fileName + suffix.toString();
+}
+
+QString withPdfSuffix(const QString& fileName) {
+    return withSuffix(fileName, u".pdf");
 }
 
 QString userName() {

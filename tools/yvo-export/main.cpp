@@ -14,14 +14,12 @@
 #include "platform/export/Table.h"
 #include "platform/export/Xlsx.h"
 #include "platform/report/PreviewHost.h"
+#include "platform/report/Report.h"
 #include "platform/ui/CheckListBox.h"
 #include "platform/ui/ColorBitBtn.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ErrorGuard.h"
 #include "platform/ui/Fonts.h"
-#include "reports/RptDetailForm.h"
-#include "reports/RptOpenAccount.h"
-#include "reports/RptSummaryForm.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -138,14 +136,14 @@ Options parseOptions(const QStringList& arguments) {
 // from the rows the report command has just read.
 class FileHost : public yvo::report::PreviewHost {
 public:
-    FileHost(const Options& options) : m_options(options) {}
+    explicit FileHost(const Options& options) : m_options(options) {}
 
     void show(yvo::report::Report& report) override {
         if (!m_options.pdf.isEmpty())
             yvo::report::PdfPreviewHost(m_options.pdf).show(report);
         if (m_options.csv.isEmpty() && m_options.xlsx.isEmpty())
             return;
-        const yvo::exporting::Table table = exportTable();
+        const yvo::exporting::Table table = report.dataTable();
         if (!m_options.csv.isEmpty())
             yvo::exporting::saveCsv(table, m_options.csv);
         if (!m_options.xlsx.isEmpty())
@@ -153,18 +151,6 @@ public:
     }
 
 private:
-    yvo::exporting::Table exportTable() const {
-        switch (m_options.report) {
-        case ReportKind::Detailed:
-            return FrptDetail->exportTable();
-        case ReportKind::Summary:
-            return FRptSummary->exportTable();
-        case ReportKind::OpenInvoices:
-            break;
-        }
-        return FRptOpenAccount->exportTable();
-    }
-
     const Options& m_options;
 };
 
