@@ -1,5 +1,6 @@
 #include "platform/export/Csv.h"
 
+#include "platform/export/Output.h"
 #include "platform/export/Table.h"
 #include "platform/io/OutputTarget.h"
 #include "platform/text/Regional.h"
@@ -78,14 +79,7 @@ void writeCsv(const Table& table, QIODevice& device) {
 
 void saveCsv(const Table& table, const QString& fileName) {
     io::OutputTarget target(fileName);
-    try {
-        writeCsv(table, target.device());
-    } catch (const std::runtime_error& error) {
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
-                                     .arg(fileName, QString::fromStdString(error.what()))
-                                     .toStdString());
-    }
-    target.commit();
+    writeInto(target, fileName, [&](QIODevice& device) { writeCsv(table, device); });
 }
 
 } // namespace yvo::exporting

@@ -1,5 +1,6 @@
 #include "platform/export/Xlsx.h"
 
+#include "platform/export/Output.h"
 #include "platform/export/Table.h"
 #include "platform/io/OutputTarget.h"
 #include "platform/text/Regional.h"
@@ -231,39 +232,38 @@ QString numberFormat(const QString& mask) {
     throw std::invalid_argument("unknown display mask " + mask.toStdString());
 }
 
+// libxlsxwriter writes to a file name only: the workbook is made in a private temporary folder and
+// copied into the device.
+void writeXlsx(std::span<const Table> tables, QIODevice& device) {
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw std::runtime_error("no temporary folder");
+    const QByteArray workPath = QFile::encodeName(folder.path());
+    const QString bookPath = folder.filePath(QStringLiteral("book.xlsx"));
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char*>(workPath.constData());
+    {
+        Workbook workbook(workbook_new_opt(QFile::encodeName(bookPath).constData(), &options));
+        if (!workbook)
+            throw std::runtime_error("cannot create the workbook");
+        for (std::size_t index = 0; index < tables.size(); ++index)
+            SheetWriter(workbook.get(), tables[index]).write(sheetName(tables[index].title, index));
+        check(workbook_close(workbook.release()), "close the workbook");
+    }
+    QFile book(bookPath);
+    if (!book.open(QIODevice::ReadOnly))
+        throw std::runtime_error(book.errorString().toStdString());
+    while (!book.atEnd()) {
+        const QByteArray chunk = book.read(1 << 20);
+        if (chunk.isEmpty() || device.write(chunk) != chunk.size())
+            throw std::runtime_error(device.errorString().toStdString());
+    }
+}
+
 void saveXlsx(std::span<const Table> tables, const QString& fileName) {
     io::OutputTarget target(fileName);
-    try {
-        QTemporaryDir folder;
-        if (!folder.isValid())
-            throw std::runtime_error("no temporary folder");
-        const QByteArray workPath = QFile::encodeName(folder.path());
-        const QByteArray bookPath = QFile::encodeName(folder.filePath(QStringLiteral("book.xlsx")));
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_TRUE;
-        options.tmpdir = const_cast<char*>(workPath.constData());
-        {
-            Workbook workbook(workbook_new_opt(bookPath.constData(), &options));
-            if (!workbook)
-                throw std::runtime_error("cannot create the workbook");
-            for (std::size_t index = 0; index < tables.size(); ++index)
-                SheetWriter(workbook.get(), tables[index]).write(sheetName(tables[index].title, index));
-            check(workbook_close(workbook.release()), "close the workbook");
-        }
-        QFile book(folder.filePath(QStringLiteral("book.xlsx")));
-        if (!book.open(QIODevice::ReadOnly))
-            throw std::runtime_error(book.errorString().toStdString());
-        while (!book.atEnd()) {
-            const QByteArray chunk = book.read(1 << 20);
-            if (chunk.isEmpty() || target.device().write(chunk) != chunk.size())
-                throw std::runtime_error(target.device().errorString().toStdString());
-        }
-    } catch (const std::exception& error) {
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
-                                     .arg(fileName, QString::fromStdString(error.what()))
-                                     .toStdString());
-    }
-    target.commit();
+    writeInto(target, fileName, [&](QIODevice& device) { writeXlsx(tables, device); });
 }
 
 } // namespace yvo::exporting

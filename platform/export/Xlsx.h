@@ -8,6 +8,8 @@
 #include <QString>
 #include <span>
 
+class QIODevice;
+
 namespace yvo::exporting {
 
 struct Table;
@@ -15,6 +17,9 @@ struct Table;
 // The number format that shows an amount as the report's mask does: "#," -> "#,##0",
 // "0.00" -> "0.00", "#,0.00" -> "#,##0.00". Throws std::invalid_argument for another mask.
 QString numberFormat(const QString& mask);
+
+// Writes the workbook into device. Throws std::runtime_error.
+void writeXlsx(std::span<const Table> tables, QIODevice& device);
 
 // Writes the file through an output target: whole or not at all, never onto the billing file.
 // Throws std::runtime_error with the file's name.

@@ -271,6 +271,7 @@ TEST(Spreadsheets, OpenInvoicesCarryRealDatesAndGroupedAmounts) {
     }
 }
 
+// Nothing is written when a spreadsheet target is refused, not even the PDF asked for beside it.
 TEST(Spreadsheets, NeverWrittenOntoTheBillingFile) {
     yvo::test::BillingFixture fixture(kFixture);
     const QString db = fixture.file();
@@ -283,7 +284,8 @@ TEST(Spreadsheets, NeverWrittenOntoTheBillingFile) {
     const QByteArray before = digest();
     for (const char* option : {"--csv", "--xlsx"}) {
         for (const QString& target : {db, db + "-wal"}) {
-            const Outcome run = exportReport(fixture, "summary", "en_US", {option, target});
+            const Outcome run = exportReport(fixture, "summary", "en_US",
+                                             {"--pdf", fixture.folder() + "/report.pdf", option, target});
             EXPECT_EQ(run.exitCode, 1) << option;
             EXPECT_TRUE(run.stdErr.contains("yvo-export: Cannot write " + target))
                 << run.stdErr.toStdString();

@@ -11,8 +11,10 @@
 #include "app/YVOreport.h"
 #include "platform/db/ProgramFile.h"
 #include "platform/export/Csv.h"
+#include "platform/export/Output.h"
 #include "platform/export/Table.h"
 #include "platform/export/Xlsx.h"
+#include "platform/io/OutputTarget.h"
 #include "platform/report/PreviewHost.h"
 #include "platform/report/Report.h"
 #include "platform/ui/CheckListBox.h"
@@ -138,16 +140,26 @@ class FileHost : public yvo::report::PreviewHost {
 public:
     explicit FileHost(const Options& options) : m_options(options) {}
 
+    // Every spreadsheet target is checked and opened before anything is written, so a refused one
+    // leaves no file behind, the PDF included.
     void show(yvo::report::Report& report) override {
+        std::optional<yvo::io::OutputTarget> csv, xlsx;
+        if (!m_options.csv.isEmpty())
+            csv.emplace(m_options.csv);
+        if (!m_options.xlsx.isEmpty())
+            xlsx.emplace(m_options.xlsx);
         if (!m_options.pdf.isEmpty())
             yvo::report::PdfPreviewHost(m_options.pdf).show(report);
-        if (m_options.csv.isEmpty() && m_options.xlsx.isEmpty())
+        if (!csv && !xlsx)
             return;
         const yvo::exporting::Table table = report.dataTable();
-        if (!m_options.csv.isEmpty())
-            yvo::exporting::saveCsv(table, m_options.csv);
-        if (!m_options.xlsx.isEmpty())
-            yvo::exporting::saveXlsx({&table, 1}, m_options.xlsx);
+        if (csv)
+            yvo::exporting::writeInto(*csv, m_options.csv,
+                                      [&](QIODevice& device) { yvo::exporting::writeCsv(table, device); });
+        if (xlsx)
+            yvo::exporting::writeInto(*xlsx, m_options.xlsx, [&](QIODevice& device) {
+                yvo::exporting::writeXlsx({&table, 1}, device);
+            });
     }
 
 private:
