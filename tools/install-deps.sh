@@ -15,6 +15,7 @@ packages=(
     fonts-noto-core fonts-noto-cjk      # other scripts in regional formats (Devanagari, CJK, Hangul)
     poppler-utils                       # pdftotext / pdftoppm in report tests and screenshots
     python3 python3-openpyxl            # reading exported CSV and XLSX files back in tests
+    libreoffice-calc-nogui              # opening exported XLSX files in tests (soffice --convert-to csv)
     xvfb xauth                          # screenshots of the running program
     xdotool imagemagick                 # clicks, typing and screen grabs in tools/screenshot-program.sh
     cups printer-driver-cups-pdf        # a real print queue for the print tests (tools/start-print-queue.sh)

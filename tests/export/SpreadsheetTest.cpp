@@ -1,5 +1,5 @@
-// yvo-export's CSV and XLSX files read back by independent readers (Python's csv module, openpyxl),
-// compared value by value with the report's own figures in its PDF, in en_US and de_DE.
+// yvo-export's CSV and XLSX files read back by independent readers (Python's csv module, openpyxl,
+// LibreOffice), compared value by value with the report's own figures in its PDF, in en_US and de_DE.
 #include "platform/text/Regional.h"
 #include "tests/support/BillingFixture.h"
 
@@ -269,6 +269,44 @@ TEST(Spreadsheets, OpenInvoicesCarryRealDatesAndGroupedAmounts) {
             expectTotal(sheet, 7, column, range(letter, 5, 7), "#,##0.00", run, "#,0.00", locale.name);
         EXPECT_DOUBLE_EQ(sheet.value(7, 7).toDouble(), 234.25 + 90 + 60.4);
     }
+}
+
+// LibreOffice opens the workbook and shows each amount as the report prints it: the detail rows, the
+// subtotals and the grand totals, through the number formats.
+TEST(Spreadsheets, LibreOfficeShowsTheReportsFigures) {
+    yvo::test::BillingFixture fixture(kFixture);
+    const QString pdf = fixture.folder() + "/report.pdf", xlsx = fixture.folder() + "/report.xlsx";
+    const Outcome run = exportReport(fixture, "detailed", "en_US", {"--pdf", pdf, "--xlsx", xlsx});
+    ASSERT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
+
+    QProcess office;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "en_US.UTF-8");
+    office.setProcessEnvironment(environment);
+    office.start("soffice", {"-env:UserInstallation=file://" + fixture.folder() + "/office-profile",
+                             "--headless", "--convert-to",
+                             // comma, quote, UTF-8, from line 1, en-US, cells as shown
+                             "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true", "--outdir",
+                             fixture.folder() + "/office", xlsx});
+    ASSERT_TRUE(office.waitForFinished(120000));
+    ASSERT_EQ(office.exitCode(), 0) << office.readAllStandardError().toStdString();
+    const QJsonArray rows = readBack({"csv", fixture.folder() + "/office/report.csv", ","})["rows"].toArray();
+    ASSERT_EQ(rows.size(), 13);
+    const auto field = [&](int row, int column) { return rows.at(row).toArray().at(column).toString(); };
+    EXPECT_EQ(field(0, 0), "Detailed Report");
+    EXPECT_EQ(field(4, 3), "1st Avenue Books");
+    // Rows 5-6 and 8-9 are detail rows, 7 and 10 subtotals, 11 the grand totals.
+    const struct {
+        int row;
+        double due, paid;
+    } figures[] = {{4, 1234.5, 1000.25}, {5, 300, 300},  {6, 1534.5, 1300.25}, {7, 99, 9},
+                   {8, 80.4, 20},        {9, 179.4, 29}, {10, 1713.9, 1329.25}};
+    for (const auto& figure : figures) {
+        EXPECT_EQ(field(figure.row, 4), printed(figure.due, "#,", "en_US")) << figure.row;
+        EXPECT_EQ(field(figure.row, 5), printed(figure.paid, "#,", "en_US")) << figure.row;
+    }
+    EXPECT_TRUE(inPdf(run, field(10, 4)));
+    EXPECT_TRUE(inPdf(run, field(12, 0)));
 }
 
 // Nothing is written when a spreadsheet target is refused, not even the PDF asked for beside it.
