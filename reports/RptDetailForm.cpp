@@ -2,6 +2,7 @@
 
 #include "data/YVODataModule.h"
 #include "platform/db/Query.h"
+#include "platform/export/Table.h"
 #include "platform/report/Report.h"
 #include "reports/QueryDataSet.h"
 #include "reports/ReportTable.h"
@@ -78,6 +79,7 @@ TFrptDetail::TFrptDetail(QObject* parent)
     QRClient->font = Report::makeFont(10);
     QRClient->printIfEmpty = true;
     buildReport(*QRClient, kQRClient);
+    QRClient->dataTable = [this] { return exportTable(); };
 
     QRBand1 = QRClient->band(u"QRBand1");
     QRGroup2 = QRClient->band(u"QRGroup2");
@@ -118,17 +120,19 @@ void TFrptDetail::QRBand3BeforePrint(Band&, bool&) {
 void TFrptDetail::QRBand2BeforePrint(Band&, bool&) {
     if (!m_dataSet)
         return;
+    const std::array<QString, 3> names = shownNames();
+    LComp->text = names[0];
+    LFirstName->text = names[1];
+    LLastName->text = names[2];
+}
+
+std::array<QString, 3> TFrptDetail::shownNames() const {
     yvo::db::Query& query = m_dataSet->query();
     struct Cell {
         const char16_t* flag;
         const char16_t* name;
-        yvo::report::Element* label;
     };
-    const Cell cells[] = {
-        {u"Cnum", u"company", LComp},
-        {u"Fnum", u"firstname", LFirstName},
-        {u"Lnum", u"lastname", LLastName},
-    };
+    const Cell cells[] = {{u"Cnum", u"company"}, {u"Fnum", u"firstname"}, {u"Lnum", u"lastname"}};
     auto field = [&query](FieldPlace& place, const char16_t* name) -> yvo::db::Field& {
         if (place.index >= 0 && place.index < query.fieldCount() &&
             query.field(place.index).name() == place.name)
@@ -138,14 +142,41 @@ void TFrptDetail::QRBand2BeforePrint(Band&, bool&) {
         place.name = found.name();
         return found;
     };
+    std::array<QString, 3> names;
     FieldPlace* place = m_places;
-    for (const Cell& cell : cells) {
-        const bool coded = field(*place++, cell.flag).asBoolean();
-        QString name = field(*place++, cell.name).asString();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const bool coded = field(*place++, cells[i].flag).asBoolean();
+        names[i] = field(*place++, cells[i].name).asString();
         if (coded)
-            RestoreLeadingDigit(name);
-        cell.label->text = name;
+            RestoreLeadingDigit(names[i]);
     }
+    return names;
+}
+
+yvo::exporting::Table TFrptDetail::exportTable() const {
+    using yvo::exporting::ColumnKind;
+    const auto caption = [this](const char16_t* name) { return QRClient->element(name)->text; };
+    const auto mask = [this](const char16_t* name) { return QRClient->element(name)->mask; };
+    yvo::exporting::Table table;
+    table.title = caption(u"QRLabel1");
+    table.caption = PaidDateText;
+    table.groupHeading = QStringLiteral("Category");
+    table.subtotalLabel = caption(u"QRLabel5");
+    table.totalsLine = NetIncomeText;
+    table.columns = {{caption(u"QRLabel6")},
+                     {caption(u"QRLabel14")},
+                     {caption(u"QRLabel2")},
+                     {caption(u"QRLabel3"), ColumnKind::Amount, mask(u"QRDBText5")},
+                     {caption(u"QRLabel4"), ColumnKind::Amount, mask(u"QRDBText6")}};
+    if (!m_dataSet)
+        return table;
+    for (m_dataSet->first(); !m_dataSet->eof(); m_dataSet->next()) {
+        const std::array<QString, 3> names = shownNames();
+        table.rows.push_back(
+            {m_dataSet->value(u"Catagory").toString(),
+             {names[1], names[2], names[0], m_dataSet->value(u"TotalDue"), m_dataSet->value(u"TotalPaid")}});
+    }
+    return table;
 }
 
 namespace {

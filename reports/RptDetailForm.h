@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 #include <memory>
 
 namespace yvo::db {
@@ -17,6 +18,9 @@ struct Element;
 } // namespace yvo::report
 namespace yvo::reports {
 class QueryDataSet;
+}
+namespace yvo::exporting {
+struct Table;
 }
 
 class TFrptDetail : public QObject {
@@ -32,6 +36,11 @@ public:
     void QRBand1BeforePrint(yvo::report::Band& Sender, bool& PrintBand);
     void QRBand3BeforePrint(yvo::report::Band& Sender, bool& PrintBand);
     void QRBand2BeforePrint(yvo::report::Band& Sender, bool& PrintBand);
+
+    // The report's rows as a spreadsheet takes them: the category, the names as the detail band shows
+    // them, the amounts; the captions and masks are the report's own. Walks the bound query from its
+    // first row.
+    yvo::exporting::Table exportTable() const;
 
     yvo::report::Report* QRClient;
     yvo::report::Band* QRBand1;
@@ -49,15 +58,18 @@ public:
     QString NetIncomeText;
 
 private:
+    // The names of the current row as the detail band shows them: company, first name, last name.
+    std::array<QString, 3> shownNames() const;
+
     std::unique_ptr<yvo::report::Report> m_report;
     std::unique_ptr<yvo::reports::QueryDataSet> m_dataSet;
-    // Where QRBand2BeforePrint found its six fields, and their names there: found by name once,
+    // Where shownNames() found its six fields, and their names there: found by name once,
     // then by position while the field there keeps that name (the band prints for every row).
     struct FieldPlace {
         int index = -1;
         QString name;
     };
-    FieldPlace m_places[6];
+    mutable FieldPlace m_places[6];
 };
 
 extern TFrptDetail* FrptDetail;

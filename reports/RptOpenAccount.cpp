@@ -1,6 +1,7 @@
 #include "reports/RptOpenAccount.h"
 
 #include "data/OpenAccountDataModule.h"
+#include "platform/export/Table.h"
 #include "platform/report/Report.h"
 #include "reports/QueryDataSet.h"
 #include "reports/ReportTable.h"
@@ -84,6 +85,7 @@ TFRptOpenAccount::TFRptOpenAccount(QObject* parent)
     QRopenAccount->font = yvo::report::Report::makeFont(10);
     QRopenAccount->printIfEmpty = true;
     buildReport(*QRopenAccount, kQRopenAccount);
+    QRopenAccount->dataTable = [this] { return exportTable(); };
     QRBand1 = QRopenAccount->band(u"QRBand1");
     QRBand2 = QRopenAccount->band(u"QRBand2");
     QRBand3 = QRopenAccount->band(u"QRBand3");
@@ -97,4 +99,37 @@ TFRptOpenAccount::~TFRptOpenAccount() = default;
 void TFRptOpenAccount::bindDataSet(yvo::db::Query* query) {
     m_dataSet = query ? std::make_unique<QueryDataSet>(*query) : nullptr;
     QRopenAccount->setDataSet(m_dataSet.get());
+}
+
+yvo::exporting::Table TFRptOpenAccount::exportTable() const {
+    using yvo::exporting::ColumnKind;
+    // The detail band's data texts in column order, each under its heading.
+    struct Cell {
+        const char16_t* heading;
+        const char16_t* dataText;
+        ColumnKind kind;
+    };
+    const Cell cells[] = {
+        {u"QRLabel6", u"QRDBText1", ColumnKind::Text},     {u"QRLabel14", u"QRDBText2", ColumnKind::Text},
+        {u"QRLabel1", u"QRDBText3", ColumnKind::Text},     {u"QRLabel7", u"QRDBText4", ColumnKind::Text},
+        {u"QRLabel8", u"QRDBText5", ColumnKind::DateTime}, {u"QRLabel3", u"QRDBText6", ColumnKind::Amount},
+        {u"QRLabel4", u"QRDBText7", ColumnKind::Amount},   {u"QRLabel5", u"QRDBText8", ColumnKind::Amount},
+    };
+    yvo::exporting::Table table;
+    table.title = QRopenAccount->element(u"QRLabel2")->text;
+    for (const Cell& cell : cells) {
+        const yvo::report::Element* data = QRopenAccount->element(cell.dataText);
+        table.columns.push_back({QRopenAccount->element(cell.heading)->text, cell.kind, data->mask});
+    }
+    if (!m_dataSet)
+        return table;
+    for (m_dataSet->first(); !m_dataSet->eof(); m_dataSet->next()) {
+        yvo::exporting::Table::Row row;
+        for (const Cell& cell : cells) {
+            const QVariant value = m_dataSet->value(QRopenAccount->element(cell.dataText)->text);
+            row.values.push_back(cell.kind == ColumnKind::Text ? QVariant(value.toString()) : value);
+        }
+        table.rows.push_back(std::move(row));
+    }
+    return table;
 }

@@ -17,6 +17,9 @@ struct Band;
 namespace yvo::reports {
 class QueryDataSet;
 }
+namespace yvo::exporting {
+struct Table;
+}
 
 class TFRptOpenAccount : public QObject {
     Q_OBJECT
@@ -27,6 +30,10 @@ public:
 
     // Binds the report to query (null unbinds it).
     void bindDataSet(yvo::db::Query* query);
+
+    // The report's rows as a spreadsheet takes them, with the report's captions and masks. Walks the
+    // bound query from its first row.
+    yvo::exporting::Table exportTable() const;
 
     yvo::report::Report* QRopenAccount;
     yvo::report::Band* QRBand1;

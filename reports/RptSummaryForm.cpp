@@ -1,6 +1,7 @@
 #include "reports/RptSummaryForm.h"
 
 #include "data/YVODataModule.h"
+#include "platform/export/Table.h"
 #include "platform/report/Report.h"
 #include "reports/QueryDataSet.h"
 #include "reports/ReportTable.h"
@@ -69,6 +70,7 @@ TFRptSummary::TFRptSummary(QObject* parent)
     QRCat->font = Report::makeFont(10);
     QRCat->printIfEmpty = true;
     buildReport(*QRCat, kQRCat);
+    QRCat->dataTable = [this] { return exportTable(); };
 
     QRBand1 = QRCat->band(u"QRBand1");
     QRGroup2 = QRCat->band(u"QRGroup2");
@@ -98,4 +100,26 @@ void TFRptSummary::QRBand1BeforePrint(Band&, bool&) {
 
 void TFRptSummary::QRBSummaryBeforePrint(Band&, bool&) {
     QRLNetIncome->text = NetIncomeText;
+}
+
+yvo::exporting::Table TFRptSummary::exportTable() const {
+    using yvo::exporting::ColumnKind;
+    const auto caption = [this](const char16_t* name) { return QRCat->element(name)->text; };
+    const auto mask = [this](const char16_t* name) { return QRCat->element(name)->mask; };
+    yvo::exporting::Table table;
+    table.title = caption(u"QRLabel1");
+    table.caption = PaidDateText;
+    table.groupHeading = QStringLiteral("Type");
+    table.subtotalLabel = caption(u"QRLabel5");
+    table.totalsLine = NetIncomeText;
+    table.columns = {{caption(u"QRLabel6")},
+                     {caption(u"QRLabel3"), ColumnKind::Amount, mask(u"QRDBText2")},
+                     {caption(u"QRLabel4"), ColumnKind::Amount, mask(u"QRDBText5")}};
+    if (!m_dataSet)
+        return table;
+    for (m_dataSet->first(); !m_dataSet->eof(); m_dataSet->next())
+        table.rows.push_back({m_dataSet->value(u"strType").toString(),
+                              {m_dataSet->value(u"Category").toString(), m_dataSet->value(u"Due"),
+                               m_dataSet->value(u"Paid")}});
+    return table;
 }

@@ -18,6 +18,9 @@ struct Element;
 namespace yvo::reports {
 class QueryDataSet;
 }
+namespace yvo::exporting {
+struct Table;
+}
 
 class TFRptSummary : public QObject {
     Q_OBJECT
@@ -31,6 +34,10 @@ public:
 
     void QRBand1BeforePrint(yvo::report::Band& Sender, bool& PrintBand);
     void QRBSummaryBeforePrint(yvo::report::Band& Sender, bool& PrintBand);
+
+    // The report's rows as a spreadsheet takes them: the type, the category and its amounts; the
+    // captions and masks are the report's own. Walks the bound query from its first row.
+    yvo::exporting::Table exportTable() const;
 
     yvo::report::Report* QRCat;
     yvo::report::Band* QRBand1;

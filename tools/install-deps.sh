@@ -13,6 +13,7 @@ packages=(
     qt6-base-dev          # Qt Core, Gui, Widgets, PrintSupport, Test
     libgl-dev             # OpenGL headers that Qt Gui's CMake files ask for
     libsqlite3-dev        # native billing files
+    libxlsxwriter-dev     # XLSX export
     sqlite3               # the sqlite3 CLI: the query floor in bench/run.sh
     mdbtools              # mdb-export and mdb-tables, which the Access reader's tests compare with
     mdbtools-dev          # libmdb, the Access/Jet reader
@@ -26,6 +27,9 @@ packages=(
     fonts-noto-core       # other scripts in regional formats (Devanagari, Myanmar, Tibetan, ...)
     fonts-noto-cjk        # CJK and Hangul in regional formats
     poppler-utils         # pdftotext / pdftoppm in report tests and screenshots
+    python3               # reading exported CSV and XLSX files back in tests
+    python3-openpyxl
+    libreoffice-calc-nogui # opening exported XLSX files in tests (soffice --convert-to csv)
     desktop-file-utils    # desktop-file-validate, run by the package's test
     appstream             # appstreamcli, which checks the AppStream metainfo in the package's test
     librsvg2-bin          # rsvg-convert: the application icon's PNG sizes (tools/render-icon.sh)

@@ -4,9 +4,11 @@
 #include "platform/report/Painter.h"
 #include "platform/report/Report.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <algorithm>
 #include <pwd.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -64,10 +66,17 @@ void printPages(QPrinter& printer, const std::vector<report::Page>& pages, int f
     painter.end();
 }
 
-QString withPdfSuffix(const QString& fileName) {
-    if (fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+QString withSuffix(const QString& fileName, QStringView suffix) {
+    // A name that ends in a suffix of its own ("q1.txt", "YVO.mdb") is kept as typed; the digits after
+    // the dots of a date ("Bericht 1.1.2025") are no suffix.
+    const QString typed = QFileInfo(fileName).suffix();
+    if (std::any_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isLetter(); }))
         return fileName;
-    return fileName + QLatin1String(".pdf");
+    return fileName + suffix.toString();
+}
+
+QString withPdfSuffix(const QString& fileName) {
+    return withSuffix(fileName, u".pdf");
 }
 
 QString userName() {

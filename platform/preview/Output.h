@@ -28,7 +28,8 @@ std::pair<int, int> printedRange(const QPrinter& printer, int current, int count
 // when the printer cannot make them itself. Throws std::runtime_error when the printer fails.
 void printPages(QPrinter& printer, const std::vector<report::Page>& pages, int from, int to);
 
-// fileName with ".pdf" added unless it ends in ".pdf" already (in any case).
+// fileName with suffix (".pdf") added when the name has no suffix of its own.
+QString withSuffix(const QString& fileName, QStringView suffix);
 QString withPdfSuffix(const QString& fileName);
 
 // The user running the program, as the author of what they save.

@@ -1,5 +1,8 @@
 #include "platform/preview/PreviewWindow.h"
 
+#include "platform/export/Csv.h"
+#include "platform/export/Table.h"
+#include "platform/export/Xlsx.h"
 #include "platform/preview/Document.h"
 #include "platform/preview/FindBar.h"
 #include "platform/preview/Icons.h"
@@ -294,13 +297,42 @@ QString PreviewWindow::documentName() const {
 void PreviewWindow::saveToPdf() {
     if (generating() || pages().empty())
         return;
-    QFileDialog dialog(this, tr("Save Report"), suggestedFileName(documentName()), tr("PDF files (*.pdf)"));
+    const QString pdfFilter = tr("PDF files (*.pdf)");
+    const QString xlsxFilter = tr("Excel workbooks (*.xlsx)");
+    const QString csvFilter = tr("CSV files (*.csv)");
+    const report::Report* report = m_document->report();
+    const bool data = report && report->dataTable;
+    QFileDialog dialog(this, tr("Save Report"), suggestedFileName(documentName()), pdfFilter);
+    if (data)
+        dialog.setNameFilters({pdfFilter, xlsxFilter, csvFilter});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        dialog.setDefaultSuffix(filter == xlsxFilter  ? QStringLiteral("xlsx")
+                                : filter == csvFilter ? QStringLiteral("csv")
+                                                      : QStringLiteral("pdf"));
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    const QString fileName = withPdfSuffix(dialog.selectedFiles().constFirst());
-    yvo::ui::guarded([&] { savePdf(fileName); });
+    const QString chosen = dialog.selectedFiles().constFirst();
+    const QString filter = dialog.selectedNameFilter();
+    yvo::ui::guarded([&] {
+        if (data && filter == xlsxFilter)
+            saveXlsx(withSuffix(chosen, u".xlsx"));
+        else if (data && filter == csvFilter)
+            saveCsv(withSuffix(chosen, u".csv"));
+        else
+            savePdf(withPdfSuffix(chosen));
+    });
+}
+
+void PreviewWindow::saveXlsx(const QString& fileName) {
+    const exporting::Table table = m_document->report()->dataTable();
+    exporting::saveXlsx({&table, 1}, fileName);
+}
+
+void PreviewWindow::saveCsv(const QString& fileName) {
+    exporting::saveCsv(m_document->report()->dataTable(), fileName);
 }
 
 void PreviewWindow::savePdf(const QString& fileName) {

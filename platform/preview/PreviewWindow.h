@@ -57,9 +57,14 @@ public:
 
     void printerSetup();
     void print();
+    // Save: PDF, or the report's data as an XLSX workbook or a CSV file where the report offers it;
+    // the file type chosen in the dialog decides.
     void saveToPdf();
     // Writes every page to fileName as PDF, titled with the report's name.
     void savePdf(const QString& fileName);
+    // Write the report's data; only for a report that offers it (Report::dataTable).
+    void saveXlsx(const QString& fileName);
+    void saveCsv(const QString& fileName);
     // What Save offers: the report's name and date range.
     QString documentName() const;
     // No menu of toolbars: the toolbar cannot be hidden.

@@ -14,6 +14,10 @@
 #include <optional>
 #include <vector>
 
+namespace yvo::exporting {
+struct Table;
+}
+
 namespace yvo::report {
 
 class DataSet;
@@ -96,6 +100,8 @@ public:
     bool printIfEmpty = false; // with no row: the title, one detail band on no row, the summary
     QString title;             // the preview's caption; "Print Preview" when empty
     QString documentName;      // what a saved copy is titled and offered as a file name
+    // The report's rows as a spreadsheet takes them, for a report that offers its data for export.
+    std::function<exporting::Table()> dataTable;
 
     Band& addBand(Band band);
     const std::vector<std::unique_ptr<Band>>& bands() const { return m_bands; }

@@ -148,7 +148,7 @@ TEST(Printer, TheDialogsOpenOnTheReportsPaperAndOfferTheCurrentPage) {
     EXPECT_EQ(maxPage, int(window.pages().size()));
 }
 
-TEST(Save, OffersTheReportsNameAndAlwaysEndsInPdf) {
+TEST(Save, OffersTheReportsNameAndAddsPdfWhenNoSuffixIsTyped) {
     struct Case {
         const char* name;
         QString given, expected;
@@ -164,7 +164,8 @@ TEST(Save, OffersTheReportsNameAndAlwaysEndsInPdf) {
     const Case typed[] = {{"none typed", "/tmp/q1", "/tmp/q1.pdf"},
                           {"already there", "/tmp/q1.pdf", "/tmp/q1.pdf"},
                           {"in capitals", "/tmp/Q1.PDF", "/tmp/Q1.PDF"},
-                          {"another suffix", "/tmp/q1.txt", "/tmp/q1.txt.pdf"}};
+                          {"another suffix is kept as typed", "/tmp/q1.txt", "/tmp/q1.txt"},
+                          {"the dots of a date are no suffix", "/tmp/Bericht 1.1.2025", "/tmp/Bericht 1.1.2025.pdf"}};
     for (const Case& c : typed)
         EXPECT_EQ(withPdfSuffix(c.given), c.expected) << c.name;
 }

@@ -3,8 +3,9 @@
 #include "platform/preview/PreviewWindow.h"
 
 #include "PreviewFixture.h"
-#include "platform/preview/PageView.h"
+#include "platform/export/Table.h"
 #include "platform/io/OutputTarget.h"
+#include "platform/preview/PageView.h"
 #include "platform/ui/ErrorGuard.h"
 
 #include <QAbstractButton>
@@ -95,16 +96,19 @@ TEST(PreviewWindow, ClosingWhileGeneratingCancelsTheRun) {
     EXPECT_FALSE(f.report.isGenerating());
 }
 
-// Answers the save dialog with fileName, and a question to replace an existing file with Yes.
-void answerSaveDialog(const QString& fileName) {
+// Answers the save dialog with fileName of the type nameFilter (the first when empty), and a question
+// to replace an existing file with Yes.
+void answerSaveDialog(const QString& fileName, const QString& nameFilter = {}) {
     auto* poll = new QTimer(QCoreApplication::instance());
     auto accepted = std::make_shared<bool>(false);
-    QObject::connect(poll, &QTimer::timeout, [poll, fileName, accepted] {
+    QObject::connect(poll, &QTimer::timeout, [poll, fileName, nameFilter, accepted] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             QMetaObject::invokeMethod(box->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !*accepted) {
             *accepted = true;
+            if (!nameFilter.isEmpty())
+                dialog->selectNameFilter(nameFilter);
             dialog->selectFile(fileName);
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         } else if (!modal && *accepted) {
@@ -158,6 +162,49 @@ TEST(PreviewWindow, SavingNeverWritesOverTheBillingFile) {
     QFile pdf(saved);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
+    yvo::ui::setErrorPresenter(previous);
+}
+
+TEST(PreviewWindow, SavesTheReportsDataAsXlsxOrCsvByType) {
+    QTemporaryDir dir;
+    const QString billing = dir.filePath("YVO.mdb");
+    yvo::io::protectBillingFile(billing);
+    QStringList errors;
+    const auto previous =
+        yvo::ui::setErrorPresenter([&errors](const QString&, const QString& text) { errors << text; });
+
+    Fixture f(3);
+    f.report.dataTable = [] {
+        yvo::exporting::Table table;
+        table.title = "Fixture";
+        table.columns = {{"Name"}, {"Amount", yvo::exporting::ColumnKind::Amount, "0.00"}};
+        table.rows = {{{}, {QString("a, b"), 1.5}}};
+        return table;
+    };
+    PreviewWindow window;
+    window.show();
+    window.generate(f.report);
+    finishGeneration(window);
+
+    const auto contents = [](const QString& fileName) {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    answerSaveDialog(dir.filePath("data.xlsx"), "Excel workbooks (*.xlsx)");
+    window.saveToPdf();
+    EXPECT_TRUE(contents(dir.filePath("data.xlsx")).startsWith("PK")); // a zip package
+    answerSaveDialog(dir.filePath("data.csv"), "CSV files (*.csv)");
+    window.saveToPdf();
+    EXPECT_EQ(contents(dir.filePath("data.csv")), "\xEF\xBB\xBFName,Amount\r\n\"a, b\",1.50\r\n");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+    // A link to the billing file, named as a CSV file, is refused.
+    ASSERT_TRUE(QFile::link(billing, dir.filePath("link.csv")));
+    answerSaveDialog(dir.filePath("link.csv"), "CSV files (*.csv)");
+    window.saveToPdf();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains("it is the billing database")) << errors.first().toStdString();
+    EXPECT_FALSE(QFile::exists(billing));
     yvo::ui::setErrorPresenter(previous);
 }
 

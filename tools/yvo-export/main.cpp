@@ -1,15 +1,23 @@
 // yvo-export --db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD] [--to YYYY-MM-DD]
-//            [--type income|expense|both] [--only CODE,CODE,...] --pdf OUT.pdf
+//            [--type income|expense|both] [--only CODE,CODE,...] [--pdf OUT.pdf] [--csv OUT.csv]
+//            [--xlsx OUT.xlsx]
 // Runs one report over a billing file through the program's own start-up and report buttons, with
-// the report's preview sent to a PDF file instead of a window. Dates default to today, the type to both, and
+// the report's preview sent to files instead of a window: its pages to a PDF file, its data to a CSV
+// file and an XLSX workbook (at least one of the three). Dates default to today, the type to both, and
 // every listed category is ticked unless --only names the ones to tick. Any error is one line on
-// stderr and a non-zero exit; the PDF appears under its name only when complete.
+// stderr and a non-zero exit; each file appears under its name only when complete.
 
 #include "app/MainForm.h"
 #include "app/YVOreport.h"
 #include "platform/cli/CommandLine.h"
 #include "platform/db/ProgramFile.h"
+#include "platform/export/Csv.h"
+#include "platform/export/Output.h"
+#include "platform/export/Table.h"
+#include "platform/export/Xlsx.h"
+#include "platform/io/OutputTarget.h"
 #include "platform/report/PreviewHost.h"
+#include "platform/report/Report.h"
 #include "platform/ui/CheckListBox.h"
 #include "platform/ui/ColorBitBtn.h"
 #include "platform/ui/DatePicker.h"
@@ -68,6 +76,8 @@ struct Options {
     QString type = QStringLiteral("both");
     std::optional<std::vector<qint32>> only;
     QString pdf;
+    QString csv;
+    QString xlsx;
 };
 
 QDate parseDate(const QCommandLineParser& parser, const QString& name) {
@@ -90,6 +100,8 @@ Options parseOptions(const QStringList& arguments) {
     value("type", "TYPE");
     value("only", "CODES");
     value("pdf", "FILE");
+    value("csv", "FILE");
+    value("xlsx", "FILE");
     if (!parser.parse(arguments))
         usage(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
@@ -98,10 +110,12 @@ Options parseOptions(const QStringList& arguments) {
     Options options;
     if (!parser.isSet("db") || parser.value("db").isEmpty())
         usage(QStringLiteral("--db FILE is required"));
-    if (!parser.isSet("pdf") || parser.value("pdf").isEmpty())
-        usage(QStringLiteral("--pdf OUT.pdf is required"));
     options.database = parser.value("db");
     options.pdf = parser.value("pdf");
+    options.csv = parser.value("csv");
+    options.xlsx = parser.value("xlsx");
+    if (options.pdf.isEmpty() && options.csv.isEmpty() && options.xlsx.isEmpty())
+        usage(QStringLiteral("--pdf OUT.pdf, --csv OUT.csv or --xlsx OUT.xlsx is required"));
 
     const QString report = parser.value("report");
     if (report == QLatin1String("detailed"))
@@ -139,8 +153,40 @@ Options parseOptions(const QStringList& arguments) {
     return options;
 }
 
+// Sends a report to the files asked for: its pages to the PDF file, its rows to the spreadsheets, all
+// from the rows the report command has just read.
+class FileHost : public yvo::report::PreviewHost {
+public:
+    explicit FileHost(const Options& options) : m_options(options) {}
+
+    // Every spreadsheet target is checked and opened before anything is written, so a refused one
+    // leaves no file behind, the PDF included.
+    void show(yvo::report::Report& report) override {
+        std::optional<yvo::io::OutputTarget> csv, xlsx;
+        if (!m_options.csv.isEmpty())
+            csv.emplace(m_options.csv);
+        if (!m_options.xlsx.isEmpty())
+            xlsx.emplace(m_options.xlsx);
+        if (!m_options.pdf.isEmpty())
+            yvo::report::PdfPreviewHost(m_options.pdf).show(report);
+        if (!csv && !xlsx)
+            return;
+        const yvo::exporting::Table table = report.dataTable();
+        if (csv)
+            yvo::exporting::writeInto(*csv, m_options.csv,
+                                      [&](QIODevice& device) { yvo::exporting::writeCsv(table, device); });
+        if (xlsx)
+            yvo::exporting::writeInto(*xlsx, m_options.xlsx, [&](QIODevice& device) {
+                yvo::exporting::writeXlsx({&table, 1}, device);
+            });
+    }
+
+private:
+    const Options& m_options;
+};
+
 // Runs the program's own start-up on the file and presses the report's button in its main window,
-// with the dates, type and ticks set as a user would set them; the preview goes to the PDF file.
+// with the dates, type and ticks set as a user would set them; the preview goes to the files.
 void run(const Options& options) {
     if (!QFileInfo(options.database).isFile())
         throw std::runtime_error(QStringLiteral("%1: no such file").arg(options.database).toStdString());
@@ -161,7 +207,7 @@ void run(const Options& options) {
     };
 
     TFmain::setClock([] { return QDateTime(QDate::currentDate(), QTime(0, 0)); });
-    yvo::report::setPreviewHost(std::make_unique<yvo::report::PdfPreviewHost>(options.pdf));
+    yvo::report::setPreviewHost(std::make_unique<FileHost>(options));
     YVOreport program;
     failOnError();
 

@@ -1,0 +1,116 @@
+// Spreadsheet export speed: the three reports over a billing file, every category ticked and the whole
+// date range: the query open, reading the rows into the report's data table, then writing the CSV file
+// and the XLSX workbook (constant-memory mode), with rows per second and the process's peak memory.
+//
+//   bench-export FILE.mdb
+
+#include "app/ReportPreparation.h"
+#include "bench/support/BenchSupport.h"
+#include "data/OpenAccountDataModule.h"
+#include "data/YVODataModule.h"
+#include "platform/db/ProgramFile.h"
+#include "platform/db/Query.h"
+#include "platform/export/Csv.h"
+#include "platform/export/Table.h"
+#include "platform/export/Xlsx.h"
+#include "platform/text/Regional.h"
+#include "reports/RptDetailForm.h"
+#include "reports/RptOpenAccount.h"
+#include "reports/RptSummaryForm.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The process's peak resident memory, in MiB.
+long peakMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6)) / 1024;
+    return 0;
+}
+
+void run(const QString& fileName) {
+    QTemporaryDir folder;
+    QFile::link(QFileInfo(fileName).absoluteFilePath(), folder.filePath(QStringLiteral("YVO.mdb")));
+    yvo::db::setProgramFilePath(folder.filePath(QStringLiteral("YVOreport")));
+    TdmYVO yvo;
+    yvo.DataModuleCreate();
+    TFrptDetail detail;
+    detail.bindDataSet(yvo.QDetailReport);
+    TFRptSummary summary;
+    summary.bindDataSet(yvo.QSummary);
+    TFRptOpenAccount openForm;
+    TdmOpenAccount open;
+    open.DataModuleCreate();
+    openForm.bindDataSet(open.QOpenAccount);
+
+    const std::vector<qint32> codes = yvo::bench::allCategoryCodes(yvo);
+    const std::vector<bool> ticks(codes.size(), true);
+
+    std::printf("Spreadsheet export over %s\n", qPrintable(fileName));
+    std::printf("%-14s %10s %10s %10s %10s %10s %12s %10s\n", "report", "rows", "open ms", "table ms",
+                "csv ms", "xlsx ms", "xlsx rows/s", "peak MiB");
+    struct Target {
+        const char* name;
+        yvo::db::Query* query;
+        std::function<yvo::exporting::Table()> table;
+        bool filtered;
+    };
+    for (const Target& target :
+         {Target{"Detailed", yvo.QDetailReport, [&] { return detail.exportTable(); }, true},
+          Target{"Summary", yvo.QSummary, [&] { return summary.exportTable(); }, true},
+          Target{"Open Invoices", open.QOpenAccount, [&] { return openForm.exportTable(); }, false}}) {
+        yvo::db::Query& q = *target.query;
+        if (target.filtered) {
+            yvo::app::applyCategoryFilter(q.sql(), codes, ticks);
+            q.parameterByName(QStringLiteral("DATE1")).setValue(yvo::text::formatShortDate({1900, 1, 1}));
+            q.parameterByName(QStringLiteral("DATE2")).setValue(yvo::text::formatShortDate({2100, 12, 31}));
+        }
+        auto start = Clock::now();
+        q.close();
+        q.open();
+        const double openMs = msSince(start);
+        start = Clock::now();
+        const yvo::exporting::Table table = target.table();
+        const double tableMs = msSince(start);
+        start = Clock::now();
+        yvo::exporting::saveCsv(table, folder.filePath(QStringLiteral("out.csv")));
+        const double csvMs = msSince(start);
+        start = Clock::now();
+        yvo::exporting::saveXlsx({&table, 1}, folder.filePath(QStringLiteral("out.xlsx")));
+        const double xlsxMs = msSince(start);
+        std::printf("%-14s %10zu %10.1f %10.1f %10.1f %10.1f %12.0f %10ld\n", target.name, table.rows.size(),
+                    openMs, tableMs, csvMs, xlsxMs, double(table.rows.size()) / (xlsxMs / 1000), peakMiB());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench-export FILE.mdb\n");
+        return 2;
+    }
+    run(QString::fromLocal8Bit(argv[1]));
+    return 0;
+}

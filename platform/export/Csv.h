@@ -1,0 +1,25 @@
+#pragma once
+// A report's detail rows as CSV that every spreadsheet reads: UTF-8 with a byte-order mark, a header
+// row, the group column first, fields quoted as RFC 4180 says (CRLF line ends), separated by the
+// locale's list separator (";" where the decimal separator is ",", else ","); amounts with a "."
+// decimal, two decimals and no grouping; dates as yyyy-MM-dd, with " HH:mm:ss" where there is a time.
+
+#include <QString>
+
+class QIODevice;
+class QLocale;
+
+namespace yvo::exporting {
+
+struct Table;
+
+QChar listSeparator(const QLocale& locale);
+
+// Uses the default QLocale for the separator.
+void writeCsv(const Table& table, QIODevice& device);
+
+// Writes the file through an output target: whole or not at all, never onto the billing file.
+// Throws std::runtime_error with the file's name.
+void saveCsv(const Table& table, const QString& fileName);
+
+} // namespace yvo::exporting
