@@ -75,18 +75,23 @@ int PageView::shownCount() const {
 
 // In scroll coordinates: the whole scroll starts at 0.
 int PageView::pageTop(int index) const {
-    return kGap + (index - firstShown()) * (pageSize().height() + kGap);
+    return m_slack.top() + kGap + (index - firstShown()) * (pageSize().height() + kGap);
 }
 
 int PageView::pageLeft() const {
-    return std::max(kGap, (viewport()->width() - pageSize().width()) / 2);
+    return m_slack.left() + std::max(kGap, (viewport()->width() - pageSize().width()) / 2);
+}
+
+int PageView::pageIndexAt(int y) const {
+    return firstShown() + std::max(0, (y - m_slack.top() - kGap) / (pageSize().height() + kGap));
 }
 
 void PageView::updateScrollBars() {
     const QSize page = pageSize();
     const int shown = shownCount();
-    const int height = shown == 0 ? 0 : kGap + shown * (page.height() + kGap);
-    const int width = page.width() + 2 * kGap;
+    const int height =
+        (shown == 0 ? 0 : kGap + shown * (page.height() + kGap)) + m_slack.top() + m_slack.bottom();
+    const int width = page.width() + 2 * kGap + m_slack.left() + m_slack.right();
     const QSize room = viewport()->size();
     verticalScrollBar()->setPageStep(room.height());
     verticalScrollBar()->setRange(0, std::max(0, height - room.height()));
@@ -99,7 +104,7 @@ int PageView::pageAt(QPoint viewPoint, QPointF* mm) const {
         return -1;
     const QSize page = pageSize();
     const int y = verticalScrollBar()->value() + viewPoint.y();
-    const int index = firstShown() + std::max(0, (y - kGap) / (page.height() + kGap));
+    const int index = pageIndexAt(y);
     if (index >= firstShown() + shownCount())
         return -1;
     const QPoint onPage(horizontalScrollBar()->value() + viewPoint.x() - pageLeft(), y - pageTop(index));
@@ -127,15 +132,13 @@ void PageView::updateCurrentPage() {
         return;
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();
-    const int step = pageSize().height() + kGap;
     auto visible = [&](int index) {
         const int from = pageTop(index);
         return std::max(0, std::min(bottom, from + pageSize().height()) - std::max(top, from));
     };
     int best = m_current;
     int bestVisible = m_current < shownCount() ? visible(m_current) : -1;
-    for (int index = std::max(0, (top - kGap) / step); index < shownCount() && pageTop(index) < bottom;
-         ++index)
+    for (int index = pageIndexAt(top); index < shownCount() && pageTop(index) < bottom; ++index)
         if (visible(index) > bestVisible) {
             best = index;
             bestVisible = visible(index);
@@ -176,6 +179,7 @@ void PageView::setContinuous(bool continuous) {
     if (continuous == m_continuous)
         return;
     m_continuous = continuous;
+    m_slack = {};
     updateScrollBars();
     goToPage(m_current);
 }
@@ -214,19 +218,37 @@ void PageView::applyZoom(double before, QPoint anchor) {
     if (!viewport()->rect().contains(anchor))
         anchor = viewport()->rect().center();
     const double after = dotsPerMm();
-    const int stepBefore = int(std::ceil(m_document.paper().height() * before)) + kGap;
-    const int y = verticalScrollBar()->value() + anchor.y();
+    const QSizeF paper = m_document.paper();
+    const int stepBefore = int(std::ceil(paper.height() * before)) + kGap;
+    const int y = verticalScrollBar()->value() + anchor.y() - m_slack.top();
     const int index = std::clamp((y - kGap) / std::max(1, stepBefore), 0, std::max(0, shownCount() - 1));
     const double mmY = (y - (kGap + index * stepBefore)) / before;
     const int leftBefore =
-        std::max(kGap, (viewport()->width() - int(std::ceil(m_document.paper().width() * before))) / 2);
+        m_slack.left() + std::max(kGap, (viewport()->width() - int(std::ceil(paper.width() * before))) / 2);
     const double mmX = (horizontalScrollBar()->value() + anchor.x() - leftBefore) / before;
 
     m_images.clear();
+    m_slack = {};
     updateScrollBars();
     const int current = m_current;
-    verticalScrollBar()->setValue(int(std::lround(pageTop(firstShown() + index) + mmY * after)) - anchor.y());
-    horizontalScrollBar()->setValue(int(std::lround(pageLeft() + mmX * after)) - anchor.x());
+    QScrollBar* down = verticalScrollBar();
+    QScrollBar* across = horizontalScrollBar();
+    const int top = int(std::lround(pageTop(firstShown() + index) + mmY * after)) - anchor.y();
+    const int left = int(std::lround(pageLeft() + mmX * after)) - anchor.x();
+    // Near the pages' outer edges the point's place can lie beyond the scroll's ends: grey room there
+    // keeps it under the mouse. Where the pages fit the view they keep their place: centred across, at
+    // the top down.
+    if (down->maximum() > 0) {
+        m_slack.setTop(std::max(0, -top));
+        m_slack.setBottom(std::max(0, top - down->maximum()));
+    }
+    if (across->maximum() > 0) {
+        m_slack.setLeft(std::max(0, -left));
+        m_slack.setRight(std::max(0, left - across->maximum()));
+    }
+    updateScrollBars();
+    down->setValue(top + m_slack.top());
+    across->setValue(left + m_slack.left());
     if (!m_continuous)
         setCurrent(current);
     viewport()->update();
@@ -282,10 +304,9 @@ void PageView::paintEvent(QPaintEvent* event) {
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();
     const int left = pageLeft() - horizontalScrollBar()->value();
-    const int step = page.height() + kGap;
     const double k = dotsPerMm();
     const int last = firstShown() + shown;
-    for (int index = firstShown() + std::max(0, (top - kGap) / step); index < last; ++index) {
+    for (int index = pageIndexAt(top); index < last; ++index) {
         const int y = pageTop(index) - top;
         if (y >= bottom - top)
             break;
@@ -326,6 +347,7 @@ void PageView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     if (m_fit != Fit::None) {
         m_images.clear();
+        m_slack = {};
         updateScrollBars();
         goToPage(m_current);
         Q_EMIT zoomChanged();

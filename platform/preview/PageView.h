@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QCache>
 #include <QImage>
+#include <QMargins>
 #include <functional>
 #include <vector>
 
@@ -69,7 +70,8 @@ private:
     QSize pageSize() const;   // logical pixels
     int pageTop(int index) const;
     int pageLeft() const;
-    int firstShown() const; // the first page of the scroll (the current one in single-page mode)
+    int pageIndexAt(int y) const; // the page at scroll height y, perhaps past the last
+    int firstShown() const;       // the first page of the scroll (the current one in single-page mode)
     int shownCount() const;
     void updateScrollBars();
     void updateCurrentPage();
@@ -81,6 +83,7 @@ private:
     Fit m_fit = Fit::WholePage;
     double m_percent = 100;
     int m_current = 0;
+    QMargins m_slack; // grey room beyond the scroll's ends that keeps a zoom's anchor under the mouse
     std::function<std::vector<Match>(int page)> m_matchesOn;
     int m_matchPage = -1;
     QRectF m_matchRect;

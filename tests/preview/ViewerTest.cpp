@@ -167,6 +167,57 @@ TEST_F(Viewer, ZoomStepsKeepThePointUnderTheMouse) {
     EXPECT_DOUBLE_EQ(view().zoom(), 33);
 }
 
+// Zooming in at a page's corner from 100 %, where the page fits across, to 400 %: the point stays under
+// the mouse even where that needs grey room beyond the page's left or right edge. Back at Whole Page
+// the page is centred again.
+TEST_F(Viewer, ZoomingInAtAPageCornerKeepsThePointUnderTheMouse) {
+    struct Case {
+        bool continuous;
+        int page;
+        bool fromTopLeft; // else from the bottom right
+    };
+    for (const Case& c : {Case{true, 0, true}, Case{false, 41, true}, Case{false, 41, false}}) {
+        SCOPED_TRACE(testing::Message() << c.continuous << " " << c.page << " " << c.fromTopLeft);
+        view().setFit(PageView::Fit::WholePage);
+        view().setContinuous(c.continuous);
+        window.showPage(c.page);
+        const QPoint centre = view().viewport()->rect().center();
+        QPointF centred;
+        ASSERT_GE(view().pageAt(centre, &centred), 0);
+        view().setZoom(100);
+        if (!c.fromTopLeft)
+            view().verticalScrollBar()->setValue(view().verticalScrollBar()->maximum());
+        // The first point on the page 8 pixels in from its corner, along the view's diagonal.
+        const QSize room = view().viewport()->size();
+        QPoint mouse;
+        for (int i = 0; i < std::min(room.width(), room.height()) / 2; ++i) {
+            const QPoint probe =
+                c.fromTopLeft ? QPoint(i, i) : QPoint(room.width() - 1 - i, room.height() - 1 - i);
+            if (view().pageAt(probe) == c.page) {
+                mouse = probe + (c.fromTopLeft ? QPoint(8, 8) : QPoint(-8, -8));
+                break;
+            }
+        }
+        QPointF before;
+        ASSERT_EQ(view().pageAt(mouse, &before), c.page);
+        for (int turn = 0; turn < 10 && view().zoom() < 400; ++turn) {
+            QWheelEvent wheel(mouse, view().viewport()->mapToGlobal(mouse), {}, {0, 120}, Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view().viewport(), &wheel);
+        }
+        EXPECT_DOUBLE_EQ(view().zoom(), 400);
+        QPointF after;
+        EXPECT_EQ(view().pageAt(mouse, &after), c.page);
+        EXPECT_NEAR(after.x(), before.x(), 1.0);
+        EXPECT_NEAR(after.y(), before.y(), 1.0);
+
+        view().setFit(PageView::Fit::WholePage);
+        QPointF middle;
+        ASSERT_GE(view().pageAt(centre, &middle), 0);
+        EXPECT_NEAR(middle.x(), centred.x(), 0.5) << "the page centred again";
+    }
+}
+
 TEST_F(Viewer, FindsATextOnEveryPageAndStepsThroughTheMatches) {
     QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
     FindBar& find = window.findBar();
