@@ -46,9 +46,7 @@ template <typename Step> double timed(yvo::preview::PreviewWindow& window, Step 
 }
 
 void bench(const QString& fileName) {
-    QTemporaryDir folder;
-    QFile::link(QFileInfo(fileName).absoluteFilePath(), folder.filePath(QStringLiteral("YVO.mdb")));
-    yvo::db::setProgramFilePath(folder.filePath(QStringLiteral("YVOreport")));
+    const yvo::bench::ProgramFolder folder(fileName);
     TdmYVO yvo;
     yvo.DataModuleCreate();
     TFrptDetail detail;

@@ -114,9 +114,7 @@ void linearity() {
 }
 
 void billingFile(const QString& fileName) {
-    QTemporaryDir folder;
-    QFile::link(QFileInfo(fileName).absoluteFilePath(), folder.filePath(QStringLiteral("YVO.mdb")));
-    yvo::db::setProgramFilePath(folder.filePath(QStringLiteral("YVOreport")));
+    const yvo::bench::ProgramFolder folder(fileName);
     TdmYVO yvo;
     yvo.DataModuleCreate();
     TFrptDetail detail;

@@ -1,13 +1,31 @@
 #pragma once
-// What the benchmarks share: the product codes of every income and expense category, as the main
-// window lists them with the type Both.
+// What the benchmarks share: a program folder for a billing file, and the product codes of every
+// income and expense category, as the main window lists them with the type Both.
 
 #include "data/YVODataModule.h"
+#include "platform/db/ProgramFile.h"
 #include "platform/db/Query.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <vector>
 
 namespace yvo::bench {
+
+// A temporary program folder whose YVO.mdb links to a billing file, taken as the program's folder:
+// the data modules then open that file as the program would.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const QString& billingFile) {
+        QFile::link(QFileInfo(billingFile).absoluteFilePath(), m_folder.filePath(QStringLiteral("YVO.mdb")));
+        db::setProgramFilePath(m_folder.filePath(QStringLiteral("YVOreport")));
+    }
+    QString filePath(const QString& name) const { return m_folder.filePath(name); }
+
+private:
+    QTemporaryDir m_folder;
+};
 
 inline std::vector<qint32> allCategoryCodes(TdmYVO& yvo) {
     std::vector<qint32> codes;
