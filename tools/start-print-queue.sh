@@ -4,6 +4,9 @@
 # is not running. Where the scheduler cannot start (no cups installed, no rights) it says so and
 # ends without error: the tests that need the queue then skip.
 set -u
+# This system's own scheduler, through its socket: over the network port, the scheduler of another
+# system sharing the network (the host of a chroot) could answer and print elsewhere.
+export CUPS_SERVER=/run/cups/cups.sock
 queue=YvoPdf
 ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 

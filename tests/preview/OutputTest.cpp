@@ -190,6 +190,9 @@ TEST(Save, WritesThePdfsTitleAuthorAndCreationDate) {
 
 // Through CUPS to its PDF printer (queue set up by tools/start-print-queue.sh).
 TEST(PrintQueue, PrintsARangeOfPagesOnLetterPaper) {
+    // The scheduler of this system, as tools/start-print-queue.sh set it up, never one reached over
+    // the network: its printed files would land on another system.
+    qputenv("CUPS_SERVER", "/run/cups/cups.sock");
     const QPrinterInfo queue = QPrinterInfo::printerInfo(QStringLiteral("YvoPdf"));
     if (queue.isNull())
         GTEST_SKIP() << "no CUPS print queue YvoPdf here (see tools/start-print-queue.sh)";
