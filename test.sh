@@ -18,11 +18,11 @@ for preset in dev asan; do
     echo "== $preset build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
-    ctest --preset "$preset" -j2
+    ctest --preset "$preset" -j2 --timeout 600 # a hung test fails, never holds the run
 done
 
 # A short run of every fuzz target (clang's libFuzzer), about 15 to 25 seconds each.
 echo "== fuzz"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-ctest --preset fuzz
+ctest --preset fuzz --timeout 600
