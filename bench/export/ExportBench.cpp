@@ -5,6 +5,7 @@
 //   bench-export FILE.mdb
 
 #include "app/ReportPreparation.h"
+#include "bench/support/BenchReports.h"
 #include "bench/support/BenchSupport.h"
 #include "data/OpenAccountDataModule.h"
 #include "data/YVODataModule.h"
@@ -48,16 +49,8 @@ long peakMiB() {
 
 void run(const QString& fileName) {
     const yvo::bench::ProgramFolder folder(fileName);
-    TdmYVO yvo;
-    yvo.DataModuleCreate();
-    TFrptDetail detail;
-    detail.bindDataSet(yvo.QDetailReport);
-    TFRptSummary summary;
-    summary.bindDataSet(yvo.QSummary);
-    TFRptOpenAccount openForm;
-    TdmOpenAccount open;
-    open.DataModuleCreate();
-    openForm.bindDataSet(open.QOpenAccount);
+    yvo::bench::BoundReports reports;
+    auto& [yvo, detail, summary, openForm, open] = reports;
 
     const std::vector<qint32> codes = yvo::bench::allCategoryCodes(yvo);
     const std::vector<bool> ticks(codes.size(), true);

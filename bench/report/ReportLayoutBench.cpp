@@ -7,6 +7,7 @@
 //   bench-report-layout [FILE.mdb]
 
 #include "app/ReportPreparation.h"
+#include "bench/support/BenchReports.h"
 #include "bench/support/BenchSupport.h"
 #include "data/OpenAccountDataModule.h"
 #include "data/YVODataModule.h"
@@ -115,16 +116,8 @@ void linearity() {
 
 void billingFile(const QString& fileName) {
     const yvo::bench::ProgramFolder folder(fileName);
-    TdmYVO yvo;
-    yvo.DataModuleCreate();
-    TFrptDetail detail;
-    detail.bindDataSet(yvo.QDetailReport);
-    TFRptSummary summary;
-    summary.bindDataSet(yvo.QSummary);
-    TFRptOpenAccount openForm;
-    TdmOpenAccount open;
-    open.DataModuleCreate();
-    openForm.bindDataSet(open.QOpenAccount);
+    yvo::bench::BoundReports reports;
+    auto& [yvo, detail, summary, openForm, open] = reports;
 
     const std::vector<qint32> codes = yvo::bench::allCategoryCodes(yvo);
     const std::vector<bool> ticks(codes.size(), true);
