@@ -9,9 +9,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <algorithm>
-#include <pwd.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace yvo::preview {
 
@@ -77,11 +75,6 @@ QString withSuffix(const QString& fileName, QStringView suffix) {
 
 QString withPdfSuffix(const QString& fileName) {
     return withSuffix(fileName, u".pdf");
-}
-
-QString userName() {
-    const passwd* user = getpwuid(getuid());
-    return user ? QString::fromLocal8Bit(user->pw_name) : qEnvironmentVariable("USER");
 }
 
 QString suggestedFileName(const QString& documentName) {

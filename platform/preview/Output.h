@@ -32,9 +32,6 @@ void printPages(QPrinter& printer, const std::vector<report::Page>& pages, int f
 QString withSuffix(const QString& fileName, QStringView suffix);
 QString withPdfSuffix(const QString& fileName);
 
-// The user running the program, as the author of what they save.
-QString userName();
-
 // The file name a saved copy is offered under: the document's name without the characters file
 // systems refuse, and ".pdf".
 QString suggestedFileName(const QString& documentName);

@@ -300,11 +300,12 @@ void PreviewWindow::saveToPdf() {
     const QString pdfFilter = tr("PDF files (*.pdf)");
     const QString xlsxFilter = tr("Excel workbooks (*.xlsx)");
     const QString csvFilter = tr("CSV files (*.csv)");
+    const QString archiveFilter = tr("PDF/A (archive) (*.pdf)");
     const report::Report* report = m_document->report();
     const bool data = report && report->dataTable;
-    QFileDialog dialog(this, tr("Save Report"), suggestedFileName(documentName()), pdfFilter);
-    if (data)
-        dialog.setNameFilters({pdfFilter, xlsxFilter, csvFilter});
+    QFileDialog dialog(this, tr("Save Report"), suggestedFileName(documentName()));
+    dialog.setNameFilters(data ? QStringList{pdfFilter, archiveFilter, xlsxFilter, csvFilter}
+                               : QStringList{pdfFilter, archiveFilter});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
@@ -322,7 +323,7 @@ void PreviewWindow::saveToPdf() {
         else if (data && filter == csvFilter)
             saveCsv(withSuffix(chosen, u".csv"));
         else
-            savePdf(withPdfSuffix(chosen));
+            savePdf(withPdfSuffix(chosen), filter == archiveFilter);
     });
 }
 
@@ -335,8 +336,8 @@ void PreviewWindow::saveCsv(const QString& fileName) {
     exporting::saveCsv(m_document->report()->dataTable(), fileName);
 }
 
-void PreviewWindow::savePdf(const QString& fileName) {
-    report::writePdf(pages(), fileName, report::PdfInfo{documentName(), userName()});
+void PreviewWindow::savePdf(const QString& fileName, bool archive) {
+    report::writePdf(pages(), fileName, report::PdfInfo{documentName(), report::userName(), archive});
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {

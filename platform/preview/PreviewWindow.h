@@ -57,11 +57,11 @@ public:
 
     void printerSetup();
     void print();
-    // Save: PDF, or the report's data as an XLSX workbook or a CSV file where the report offers it;
-    // the file type chosen in the dialog decides.
+    // Save: PDF (PDF/A for archiving as a file type of its own), or the report's data as an XLSX
+    // workbook or a CSV file where the report offers it; the file type chosen in the dialog decides.
     void saveToPdf();
-    // Writes every page to fileName as PDF, titled with the report's name.
-    void savePdf(const QString& fileName);
+    // Writes every page to fileName as PDF (archive: PDF/A-1b), titled with the report's name.
+    void savePdf(const QString& fileName, bool archive = false);
     // Write the report's data; only for a report that offers it (Report::dataTable).
     void saveXlsx(const QString& fileName);
     void saveCsv(const QString& fileName);

@@ -13,7 +13,9 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <pwd.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace yvo::report {
 
@@ -189,9 +191,16 @@ QPageLayout pageLayout(const Page& page) {
     throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(fileName, reason).toStdString());
 }
 
-// The document's metadata as XMP, the only way the PDF writer takes an author.
+// The document's metadata as XMP, the only way the PDF writer takes an author; a PDF/A file names
+// its part and conformance level there.
 QByteArray xmpMetadata(const PdfInfo& info, const QDateTime& created) {
     const QString date = created.toString(Qt::ISODate);
+    const QString archive = info.archive ? QStringLiteral("<rdf:Description rdf:about='' "
+                                                          "xmlns:pdfaid='http://www.aiim.org/pdfa/ns/id/'>\n"
+                                                          "<pdfaid:part>1</pdfaid:part>\n"
+                                                          "<pdfaid:conformance>B</pdfaid:conformance>\n"
+                                                          "</rdf:Description>\n")
+                                         : QString();
     return QStringLiteral(
                "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
                "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
@@ -204,11 +213,12 @@ QByteArray xmpMetadata(const PdfInfo& info, const QDateTime& created) {
                "<xmp:CreateDate>%4</xmp:CreateDate>\n"
                "<xmp:ModifyDate>%4</xmp:ModifyDate>\n"
                "</rdf:Description>\n"
+               "%5"
                "</rdf:RDF>\n"
                "</x:xmpmeta>\n"
                "<?xpacket end='w'?>\n")
         .arg(info.title.toHtmlEscaped(), info.author.toHtmlEscaped(),
-             QStringLiteral("Corvessa Report Generator"), date)
+             QStringLiteral("Corvessa Report Generator"), date, archive)
         .toUtf8();
 }
 
@@ -220,6 +230,8 @@ int writePages(const std::function<std::optional<Page>()>& next, const QString& 
     {
         QPdfWriter writer(&target.device());
         writer.setCreator(QStringLiteral("Corvessa Report Generator"));
+        if (info.archive)
+            writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
         writer.setTitle(info.title);
         writer.setDocumentXmpMetadata(xmpMetadata(info, QDateTime::currentDateTimeUtc()));
         std::optional<QPainter> painter;
@@ -264,8 +276,13 @@ void writePdf(const std::vector<Page>& pages, const QString& fileName, const Pdf
         fileName, info);
 }
 
-int writePdf(LayoutRun& run, const QString& fileName) {
-    return writePages([&run] { return run.nextPage(); }, fileName, {});
+int writePdf(LayoutRun& run, const QString& fileName, const PdfInfo& info) {
+    return writePages([&run] { return run.nextPage(); }, fileName, info);
+}
+
+QString userName() {
+    const passwd* user = getpwuid(getuid());
+    return user ? QString::fromLocal8Bit(user->pw_name) : qEnvironmentVariable("USER");
 }
 
 } // namespace yvo::report

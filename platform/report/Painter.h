@@ -61,7 +61,11 @@ double dotsPerMm(const QPaintDevice& device);
 struct PdfInfo {
     QString title;
     QString author;
+    bool archive = false; // PDF/A-1b, for records kept for years
 };
+
+// The user running the program, as the author of what they save.
+QString userName();
 
 // Writes pages to a PDF file through io::OutputTarget: never onto the billing file; a regular file
 // appears under its name only when complete, a FIFO or a device is written into. Throws
@@ -69,6 +73,6 @@ struct PdfInfo {
 // run leaves the named file untouched.
 void writePdf(const std::vector<Page>& pages, const QString& fileName, const PdfInfo& info = {});
 // The same for the pages of a run as they are produced; returns the page count.
-int writePdf(LayoutRun& run, const QString& fileName);
+int writePdf(LayoutRun& run, const QString& fileName, const PdfInfo& info = {});
 
 } // namespace yvo::report

@@ -2,6 +2,7 @@
 
 #include "platform/report/Layout.h"
 #include "platform/report/Painter.h"
+#include "platform/report/Report.h"
 
 #include <stdexcept>
 
@@ -27,7 +28,7 @@ std::unique_ptr<PreviewHost> setPreviewHost(std::unique_ptr<PreviewHost> host) {
 
 void PdfPreviewHost::show(Report& report) {
     LayoutRun run(report);
-    m_lastPageCount = writePdf(run, m_fileName);
+    m_lastPageCount = writePdf(run, m_fileName, PdfInfo{report.documentName, userName(), m_archive});
     ++m_runs;
 }
 

@@ -22,10 +22,12 @@ PreviewHost& previewHost();
 // Installs host (null removes it) and returns the previous one.
 std::unique_ptr<PreviewHost> setPreviewHost(std::unique_ptr<PreviewHost> host);
 
-// Writes every preview to one PDF file, each run replacing the file of the previous one.
+// Writes every preview to one PDF file (archive: PDF/A-1b), each run replacing the file of the
+// previous one, titled with the report's name and authored by the user, as the preview saves it.
 class PdfPreviewHost : public PreviewHost {
 public:
-    explicit PdfPreviewHost(QString fileName) : m_fileName(std::move(fileName)) {}
+    explicit PdfPreviewHost(QString fileName, bool archive = false)
+        : m_fileName(std::move(fileName)), m_archive(archive) {}
     void show(Report& report) override;
 
     const QString& fileName() const { return m_fileName; }
@@ -34,6 +36,7 @@ public:
 
 private:
     QString m_fileName;
+    bool m_archive = false;
     int m_runs = 0;
     int m_lastPageCount = 0;
 };

@@ -48,6 +48,14 @@ Result exportReport(const QStringList& arguments, const QString& pdf) {
     return result;
 }
 
+// What a poppler tool says about a file.
+QString poppler(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 QStringList march(const yvo::test::BillingFixture& fixture, const QString& report, const QString& pdf) {
     return {"--db",       fixture.file(), "--report",   report,  "--from",
             "2024-03-01", "--to",         "2024-03-31", "--pdf", pdf};
@@ -68,6 +76,41 @@ TEST(Export, DetailedReportWithEveryCategoryTicked) {
     EXPECT_TRUE(text.contains("1st Avenue Books"));
     EXPECT_TRUE(text.contains(QRegularExpression("Total Due:\\s+1,880")));
     EXPECT_TRUE(text.contains("Net Income : $1,020.00 - $300.00 = $720.00"));
+}
+
+// The PDF is titled, authored and dated as the preview saves it; --pdfa makes it PDF/A-1b, which
+// names itself in its XMP, carries a colour profile as its output intent and embeds every font.
+TEST(Export, PdfCarriesItsTitleAuthorAndDateAndIsPdfaWhenAsked) {
+    yvo::test::BillingFixture fixture(kFixture);
+    for (const bool archive : {false, true}) {
+        const QString pdf = fixture.folder() + (archive ? "/archive.pdf" : "/plain.pdf");
+        QStringList arguments = march(fixture, "summary", pdf);
+        if (archive)
+            arguments << "--pdfa";
+        const Result result = exportReport(arguments, pdf);
+        ASSERT_EQ(result.exitCode, 0) << result.stdErr.toStdString();
+        const QString info = poppler("pdfinfo", {pdf});
+        EXPECT_TRUE(info.contains(
+            QRegularExpression("^Title: +Summary Report \\S+ to \\S+$", QRegularExpression::MultilineOption)))
+            << info.toStdString();
+        EXPECT_TRUE(
+            info.contains(QRegularExpression("^CreationDate: +\\S", QRegularExpression::MultilineOption)))
+            << info.toStdString();
+        const QString meta = poppler("pdfinfo", {"-meta", pdf});
+        EXPECT_TRUE(meta.contains(QRegularExpression("<dc:creator><rdf:Seq><rdf:li>[^<]+</rdf:li>")))
+            << meta.toStdString();
+        EXPECT_EQ(meta.contains("<pdfaid:part>1</pdfaid:part>"), archive) << meta.toStdString();
+        EXPECT_EQ(meta.contains("<pdfaid:conformance>B</pdfaid:conformance>"), archive);
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().contains("/OutputIntents"), archive);
+        const QStringList fonts = poppler("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+        EXPECT_FALSE(fonts.isEmpty());
+        for (const QString& font : fonts)
+            EXPECT_TRUE(
+                font.contains(QRegularExpression("\\byes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$")))
+                << "not embedded: " << font.toStdString();
+    }
 }
 
 TEST(Export, OnlyAndTypeChooseTheTickedCategories) {

@@ -5,6 +5,7 @@
 
 #include "PreviewFixture.h"
 #include "platform/preview/PreviewWindow.h"
+#include "platform/report/Painter.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -161,11 +162,12 @@ TEST(Save, OffersTheReportsNameAndAddsPdfWhenNoSuffixIsTyped) {
     for (const Case& c : cases)
         EXPECT_EQ(suggestedFileName(c.given), c.expected) << c.name;
 
-    const Case typed[] = {{"none typed", "/tmp/q1", "/tmp/q1.pdf"},
-                          {"already there", "/tmp/q1.pdf", "/tmp/q1.pdf"},
-                          {"in capitals", "/tmp/Q1.PDF", "/tmp/Q1.PDF"},
-                          {"another suffix is kept as typed", "/tmp/q1.txt", "/tmp/q1.txt"},
-                          {"the dots of a date are no suffix", "/tmp/Bericht 1.1.2025", "/tmp/Bericht 1.1.2025.pdf"}};
+    const Case typed[] = {
+        {"none typed", "/tmp/q1", "/tmp/q1.pdf"},
+        {"already there", "/tmp/q1.pdf", "/tmp/q1.pdf"},
+        {"in capitals", "/tmp/Q1.PDF", "/tmp/Q1.PDF"},
+        {"another suffix is kept as typed", "/tmp/q1.txt", "/tmp/q1.txt"},
+        {"the dots of a date are no suffix", "/tmp/Bericht 1.1.2025", "/tmp/Bericht 1.1.2025.pdf"}};
     for (const Case& c : typed)
         EXPECT_EQ(withPdfSuffix(c.given), c.expected) << c.name;
 }
@@ -183,9 +185,16 @@ TEST(Save, WritesThePdfsTitleAuthorAndCreationDate) {
     EXPECT_EQ(field(info, "Pages"), "3");
     EXPECT_FALSE(field(info, "CreationDate").isEmpty());
     const QString meta = pdfInfo(dir.filePath("saved.pdf"), {"-meta"});
-    EXPECT_TRUE(meta.contains(QStringLiteral("<dc:creator><rdf:Seq><rdf:li>%1</rdf:li>").arg(userName())))
+    EXPECT_TRUE(meta.contains(
+        QStringLiteral("<dc:creator><rdf:Seq><rdf:li>%1</rdf:li>").arg(yvo::report::userName())))
         << meta.toStdString();
-    EXPECT_FALSE(userName().isEmpty());
+    EXPECT_FALSE(yvo::report::userName().isEmpty());
+
+    // The archive file type: PDF/A-1b, as the file's XMP says.
+    window.savePdf(dir.filePath("archive.pdf"), true);
+    const QString archived = pdfInfo(dir.filePath("archive.pdf"), {"-meta"});
+    EXPECT_TRUE(archived.contains(QStringLiteral("<pdfaid:part>1</pdfaid:part>"))) << archived.toStdString();
+    EXPECT_EQ(field(pdfInfo(dir.filePath("archive.pdf")), "Title"), fixture.report.documentName);
 }
 
 // Through CUPS to its PDF printer (queue set up by tools/start-print-queue.sh).

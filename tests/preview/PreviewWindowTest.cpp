@@ -196,6 +196,9 @@ TEST(PreviewWindow, SavesTheReportsDataAsXlsxOrCsvByType) {
     answerSaveDialog(dir.filePath("data.csv"), "CSV files (*.csv)");
     window.saveToPdf();
     EXPECT_EQ(contents(dir.filePath("data.csv")), "\xEF\xBB\xBFName,Amount\r\n\"a, b\",1.50\r\n");
+    answerSaveDialog(dir.filePath("kept"), "PDF/A (archive) (*.pdf)");
+    window.saveToPdf();
+    EXPECT_TRUE(contents(dir.filePath("kept.pdf")).contains("<pdfaid:part>1</pdfaid:part>"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 
     // A link to the billing file, named as a CSV file, is refused.

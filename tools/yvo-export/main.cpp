@@ -1,9 +1,10 @@
 // yvo-export --db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD] [--to YYYY-MM-DD]
 //            [--type income|expense|both] [--only CODE,CODE,...] [--pdf OUT.pdf] [--csv OUT.csv]
-//            [--xlsx OUT.xlsx]
+//            [--xlsx OUT.xlsx] [--pdfa]
 // Runs one report over a billing file through the program's own start-up and report buttons, with
 // the report's preview sent to files instead of a window: its pages to a PDF file, its data to a CSV
-// file and an XLSX workbook (at least one of the three). Dates default to today, the type to both, and
+// file and an XLSX workbook (at least one of the three). The PDF is titled and dated as the preview
+// saves it, and with --pdfa is PDF/A-1b for archiving. Dates default to today, the type to both, and
 // every listed category is ticked unless --only names the ones to tick. Any error is one line on
 // stderr and a non-zero exit; each file appears under its name only when complete.
 
@@ -42,7 +43,7 @@ namespace {
 constexpr std::string_view kHelp =
     "Usage: yvo-export --db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD]\n"
     "                  [--to YYYY-MM-DD] [--type income|expense|both] [--only CODE,CODE,...]\n"
-    "                  --pdf OUT.pdf\n"
+    "                  --pdf OUT.pdf [--pdfa]\n"
     "Runs one report of Corvessa Report Generator over a billing file, as the report buttons do, and\n"
     "writes its pages to a PDF file instead of opening the preview.\n"
     "\n"
@@ -53,6 +54,7 @@ constexpr std::string_view kHelp =
     "  --type TYPE      income, expense or both (default both)\n"
     "  --only CODES     tick only the categories of these product codes (default: every one)\n"
     "  --pdf OUT.pdf    the PDF file to write\n"
+    "  --pdfa           write the PDF as PDF/A-1b, for archiving\n"
     "  --help           this text\n"
     "  --version        the version\n"
     "Errors print one line on standard error and exit non-zero (2 for a bad argument).\n";
@@ -76,6 +78,7 @@ struct Options {
     QString type = QStringLiteral("both");
     std::optional<std::vector<qint32>> only;
     QString pdf;
+    bool archive = false;
     QString csv;
     QString xlsx;
 };
@@ -102,6 +105,7 @@ Options parseOptions(const QStringList& arguments) {
     value("pdf", "FILE");
     value("csv", "FILE");
     value("xlsx", "FILE");
+    parser.addOption({QStringLiteral("pdfa"), QString()});
     if (!parser.parse(arguments))
         usage(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
@@ -112,10 +116,13 @@ Options parseOptions(const QStringList& arguments) {
         usage(QStringLiteral("--db FILE is required"));
     options.database = parser.value("db");
     options.pdf = parser.value("pdf");
+    options.archive = parser.isSet("pdfa");
     options.csv = parser.value("csv");
     options.xlsx = parser.value("xlsx");
     if (options.pdf.isEmpty() && options.csv.isEmpty() && options.xlsx.isEmpty())
         usage(QStringLiteral("--pdf OUT.pdf, --csv OUT.csv or --xlsx OUT.xlsx is required"));
+    if (options.archive && options.pdf.isEmpty())
+        usage(QStringLiteral("--pdfa wants --pdf OUT.pdf"));
 
     const QString report = parser.value("report");
     if (report == QLatin1String("detailed"))
@@ -168,7 +175,7 @@ public:
         if (!m_options.xlsx.isEmpty())
             xlsx.emplace(m_options.xlsx);
         if (!m_options.pdf.isEmpty())
-            yvo::report::PdfPreviewHost(m_options.pdf).show(report);
+            yvo::report::PdfPreviewHost(m_options.pdf, m_options.archive).show(report);
         if (!csv && !xlsx)
             return;
         const yvo::exporting::Table table = report.dataTable();
