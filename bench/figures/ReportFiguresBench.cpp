@@ -19,7 +19,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/DataSet.h"
 #include "platform/report/Layout.h"
-#include "platform/report/Painter.h"
+#include "platform/report/PdfWriter.h"
 #include "platform/report/Report.h"
 #include "platform/text/Regional.h"
 #include "platform/text/StringList.h"
@@ -30,8 +30,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -132,10 +130,9 @@ void print(const char* key, double value) {
 }
 
 void writeBlankPages(int count, const QString& fileName) {
-    QPdfWriter writer(fileName);
-    QPainter painter(&writer);
-    for (int i = 1; i < count; ++i)
-        writer.newPage();
+    yvo::report::Page blank;
+    blank.paper = QSizeF(215.9, 279.4);
+    yvo::report::writePdf(std::vector<yvo::report::Page>(std::size_t(count), blank), fileName);
 }
 
 int run(const QStringList& args) {

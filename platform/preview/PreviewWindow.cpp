@@ -10,7 +10,7 @@
 #include "platform/preview/Output.h"
 #include "platform/preview/PageView.h"
 #include "platform/preview/ThumbnailsPanel.h"
-#include "platform/report/Painter.h"
+#include "platform/report/PdfWriter.h"
 #include "platform/report/Report.h"
 #include "platform/ui/ErrorGuard.h"
 

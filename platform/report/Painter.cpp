@@ -1,21 +1,12 @@
 #include "platform/report/Painter.h"
 
-#include "platform/io/OutputTarget.h"
-#include "platform/report/Layout.h"
 #include "platform/report/Page.h"
 
-#include <QDateTime>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <deque>
-#include <functional>
 #include <optional>
-#include <pwd.h>
-#include <stdexcept>
-#include <unistd.h>
 
 namespace yvo::report {
 
@@ -177,112 +168,12 @@ void PagePainter::clipTo(const QRectF* rect) {
     m_clip = *rect;
 }
 
-namespace {
-
-QPageLayout pageLayout(const Page& page) {
-    const QSizeF portrait(std::min(page.paper.width(), page.paper.height()),
-                          std::max(page.paper.width(), page.paper.height()));
-    const auto orientation =
-        page.paper.width() > page.paper.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), orientation, QMarginsF());
-}
-
-[[noreturn]] void cannotWrite(const QString& fileName, const QString& reason) {
-    throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(fileName, reason).toStdString());
-}
-
-// The document's metadata as XMP, the only way the PDF writer takes an author; a PDF/A file names
-// its part and conformance level there.
-QByteArray xmpMetadata(const PdfInfo& info, const QDateTime& created) {
-    const QString date = created.toString(Qt::ISODate);
-    const QString archive = info.archive ? QStringLiteral("<rdf:Description rdf:about='' "
-                                                          "xmlns:pdfaid='http://www.aiim.org/pdfa/ns/id/'>\n"
-                                                          "<pdfaid:part>1</pdfaid:part>\n"
-                                                          "<pdfaid:conformance>B</pdfaid:conformance>\n"
-                                                          "</rdf:Description>\n")
-                                         : QString();
-    return QStringLiteral(
-               "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
-               "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
-               "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
-               "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
-               "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>\n"
-               "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>\n"
-               "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
-               "<xmp:CreatorTool>%3</xmp:CreatorTool>\n"
-               "<xmp:CreateDate>%4</xmp:CreateDate>\n"
-               "<xmp:ModifyDate>%4</xmp:ModifyDate>\n"
-               "</rdf:Description>\n"
-               "%5"
-               "</rdf:RDF>\n"
-               "</x:xmpmeta>\n"
-               "<?xpacket end='w'?>\n")
-        .arg(info.title.toHtmlEscaped(), info.author.toHtmlEscaped(),
-             QStringLiteral("Corvessa Report Generator"), date, archive)
-        .toUtf8();
-}
-
-// Streams pages from next() into fileName; returns the page count.
-int writePages(const std::function<std::optional<Page>()>& next, const QString& fileName,
-               const PdfInfo& info) {
-    io::OutputTarget target(fileName);
-    int count = 0;
-    {
-        QPdfWriter writer(&target.device());
-        writer.setCreator(QStringLiteral("Corvessa Report Generator"));
-        if (info.archive)
-            writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
-        writer.setTitle(info.title);
-        writer.setDocumentXmpMetadata(xmpMetadata(info, QDateTime::currentDateTimeUtc()));
-        std::optional<QPainter> painter;
-        std::optional<PagePainter> pagePainter;
-        while (auto page = next()) {
-            writer.setPageLayout(pageLayout(*page));
-            if (!painter) {
-                painter.emplace(&writer);
-                pagePainter.emplace(*painter, dotsPerMm(writer));
-            } else if (!writer.newPage()) {
-                cannotWrite(fileName, QStringLiteral("the PDF writer failed"));
-            }
-            pagePainter->paint(*page);
-            ++count;
-        }
-        if (!painter) // a run without pages still gives a valid file of one blank page
-            painter.emplace(&writer);
-        painter->end();
-    }
-    target.commit();
-    return count;
-}
-
-} // namespace
-
 double dotsPerMm(const QPaintDevice& device) {
     return device.logicalDpiX() / 25.4;
 }
 
 void paintPage(QPainter& painter, const Page& page, double k) {
     PagePainter(painter, k).paint(page);
-}
-
-void writePdf(const std::vector<Page>& pages, const QString& fileName, const PdfInfo& info) {
-    std::size_t next = 0;
-    writePages(
-        [&]() -> std::optional<Page> {
-            if (next >= pages.size())
-                return std::nullopt;
-            return pages[next++];
-        },
-        fileName, info);
-}
-
-int writePdf(LayoutRun& run, const QString& fileName, const PdfInfo& info) {
-    return writePages([&run] { return run.nextPage(); }, fileName, info);
-}
-
-QString userName() {
-    const passwd* user = getpwuid(getuid());
-    return user ? QString::fromLocal8Bit(user->pw_name) : qEnvironmentVariable("USER");
 }
 
 } // namespace yvo::report

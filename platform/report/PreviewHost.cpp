@@ -1,7 +1,7 @@
 #include "platform/report/PreviewHost.h"
 
 #include "platform/report/Layout.h"
-#include "platform/report/Painter.h"
+#include "platform/report/PdfWriter.h"
 #include "platform/report/Report.h"
 
 #include <stdexcept>

@@ -96,6 +96,8 @@ TEST(Export, PdfCarriesItsTitleAuthorAndDateAndIsPdfaWhenAsked) {
         EXPECT_TRUE(
             info.contains(QRegularExpression("^CreationDate: +\\S", QRegularExpression::MultilineOption)))
             << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression("^Author: +\\S", QRegularExpression::MultilineOption)))
+            << info.toStdString();
         const QString meta = poppler("pdfinfo", {"-meta", pdf});
         EXPECT_TRUE(meta.contains(QRegularExpression("<dc:creator><rdf:Seq><rdf:li>[^<]+</rdf:li>")))
             << meta.toStdString();

@@ -5,7 +5,7 @@
 
 #include "PreviewFixture.h"
 #include "platform/preview/PreviewWindow.h"
-#include "platform/report/Painter.h"
+#include "platform/report/PdfWriter.h"
 
 #include <QApplication>
 #include <QDateTime>

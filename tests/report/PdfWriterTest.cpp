@@ -1,0 +1,250 @@
+// The PDF writer read back with poppler's tools: the text of every locale's scripts extracts as the
+// page holds it, glyphs sit where the layout put them, fonts are embedded as subsets, a text too
+// wide for its rect is clipped, and PDF/A-1b files say so.
+#include "platform/report/PdfWriter.h"
+
+#include "platform/report/Page.h"
+#include "platform/report/Report.h"
+#include "platform/report/TextMetrics.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace yvo::report;
+
+namespace {
+
+constexpr double kPointsPerMm = 72 / 25.4;
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A page built record by record, its texts in one style per font.
+class PageMaker {
+public:
+    explicit PageMaker(QSizeF paper = {215.9, 279.4}) : m_styles(std::make_shared<TextStyles>()) {
+        page.paper = paper;
+        page.styles = m_styles;
+    }
+
+    quint32 style(const QFont& font, Qt::Alignment alignment = Qt::AlignLeft, bool clip = true) {
+        FontMeasure& measure = m_metrics.font(font);
+        TextStyle style;
+        style.font = font;
+        style.alignment = alignment;
+        style.lineHeight = measure.lineHeight();
+        style.ascent = measure.ascent();
+        style.clip = clip;
+        m_styles->push_back(style);
+        return quint32(m_styles->size() - 1);
+    }
+
+    void text(const QString& text, const QRectF& rect, quint32 style) {
+        const auto start = quint32(page.characters.size());
+        page.characters += text;
+        page.items.push_back(TextRun{rect, start, quint32(text.size()), style,
+                                     float(m_metrics.font(m_styles->at(style).font).width(text))});
+    }
+
+    Page page;
+
+private:
+    std::shared_ptr<TextStyles> m_styles;
+    TextMetrics m_metrics;
+};
+
+// The words pdftotext finds with their boxes, in points.
+struct Word {
+    QString text;
+    QRectF box;
+};
+std::vector<Word> words(const QString& pdf) {
+    const QString html = run("pdftotext", {"-bbox", pdf, "-"});
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::vector<Word> found;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        found.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return found;
+}
+
+// A line of extracted text as it reads: without the bidi marks a reader adds, no-break spaces as
+// spaces, blanks collapsed; for a right-to-left text, whose order of words and neutral characters
+// is the reader's bidi algorithm's, its characters in code order without blanks.
+QString readable(QString line, bool rightToLeft) {
+    static const QRegularExpression marks(QStringLiteral("[\u200E\u200F\u202A-\u202E]"));
+    line.remove(marks);
+    line.replace(QChar(0xA0), QLatin1Char(' '));
+    line = line.simplified();
+    if (!rightToLeft)
+        return line;
+    line.remove(QLatin1Char(' '));
+    std::sort(line.begin(), line.end());
+    return line;
+}
+
+} // namespace
+
+// Dates, numbers and names in each locale's own script (Latin, Arabic, Japanese with a CFF font
+// drawn as Type 3 glyphs, Devanagari with its vowel signs) extract as the page holds them, line for
+// line, in a regular and a bold right-aligned font.
+TEST(PdfWriter, TextExtractsAsThePageHoldsItInEveryLocale) {
+    QTemporaryDir dir;
+    for (const char* name : {"en_US", "de_DE", "ar_EG", "ja_JP", "mr_IN"}) {
+        const QLocale locale(QString::fromLatin1(name));
+        const bool rightToLeft = locale.textDirection() == Qt::RightToLeft;
+        PageMaker maker;
+        const quint32 plain = maker.style(Report::makeFont(10));
+        const quint32 bold = maker.style(Report::makeFont(12, true), Qt::AlignRight);
+        const QStringList texts = {
+            locale.toString(QDate(2024, 3, 15), QLocale::LongFormat), locale.toString(1234567.5, 'f', 2),
+            locale.monthName(2) + QLatin1Char(' ') + locale.dayName(5), locale.toCurrencyString(1880.25),
+            QStringLiteral("Office fittings & supplies")};
+        QStringList expected;
+        double top = 20;
+        for (const QString& text : texts) {
+            maker.text(text, QRectF(20, top, 120, 6), plain);
+            maker.text(text, QRectF(20, top + 8, 170, 6), bold);
+            expected << readable(text, rightToLeft) << readable(text, rightToLeft);
+            top += 20;
+        }
+        const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(name));
+        writePdf({maker.page}, pdf);
+        QStringList lines;
+        for (const QString& line : run("pdftotext", {pdf, "-"}).split('\n'))
+            if (!readable(line, false).isEmpty() && line != "\f")
+                lines << readable(line, rightToLeft);
+        EXPECT_EQ(lines.join('\n').toStdString(), expected.join('\n').toStdString()) << name;
+    }
+}
+
+// Every font is embedded as a subset with a map back to the text; a few lines in fonts of
+// megabytes stay a file of kilobytes.
+TEST(PdfWriter, EmbedsSubsetsOfEveryFont) {
+    QTemporaryDir dir;
+    PageMaker maker;
+    const quint32 plain = maker.style(Report::makeFont(10));
+    const quint32 bold = maker.style(Report::makeFont(10, true));
+    maker.text(QStringLiteral("Total Income"), QRectF(20, 20, 100, 6), bold);
+    maker.text(QStringLiteral("2024年3月15日金曜日"), QRectF(20, 30, 100, 6), plain);
+    maker.text(QStringLiteral("١٥ مارس ٢٠٢٤"), QRectF(20, 40, 100, 6), plain);
+    maker.text(QStringLiteral("१५ मार्च २०२४"), QRectF(20, 50, 100, 6), plain);
+    const QString pdf = dir.filePath("fonts.pdf");
+    writePdf({maker.page}, pdf);
+    const QStringList fonts = run("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_GE(fonts.size(), 4);
+    // A Type 3 font is drawn in the file, glyph by glyph: a subset without the name that says so.
+    for (const QString& font : fonts)
+        EXPECT_TRUE(font.contains(QRegularExpression(R"(\syes\s+yes\s+yes\s+\d+\s+0$)")) ||
+                    font.contains(QRegularExpression(R"(Type 3 .*\syes\s+no\s+yes\s+\d+\s+0$)")))
+            << "not an embedded subset with a map to the text: " << font.toStdString();
+    EXPECT_LT(QFileInfo(pdf).size(), 100 * 1024);
+}
+
+// Glyphs are placed by the layout's metrics: a right-aligned text ends at its rect's right edge, a
+// centred one is centred, on the fast path and the shaped one (a ligature, Japanese) alike.
+TEST(PdfWriter, AlignsTextsByTheirShapedWidths) {
+    QTemporaryDir dir;
+    PageMaker maker;
+    const quint32 right = maker.style(Report::makeFont(10), Qt::AlignRight);
+    const quint32 centre = maker.style(Report::makeFont(10), Qt::AlignHCenter);
+    const QStringList texts = {QStringLiteral("1,234,567.89"), QStringLiteral("Staff office"),
+                               QStringLiteral("金曜日")};
+    double top = 20;
+    for (const QString& text : texts) {
+        maker.text(text, QRectF(20, top, 100, 6), right);
+        maker.text(text, QRectF(20, top + 10, 100, 6), centre);
+        top += 20;
+    }
+    const QString pdf = dir.filePath("aligned.pdf");
+    writePdf({maker.page}, pdf);
+    const std::vector<Word> found = words(pdf);
+    for (const QString& text : texts) {
+        std::vector<QRectF> boxes; // the words of the text's two lines, joined per line
+        for (const Word& word : found)
+            if (text.contains(word.text)) {
+                if (!boxes.empty() && std::abs(boxes.back().top() - word.box.top()) < 1)
+                    boxes.back() = boxes.back().united(word.box);
+                else
+                    boxes.push_back(word.box);
+            }
+        ASSERT_EQ(boxes.size(), 2u) << text.toStdString();
+        EXPECT_NEAR(boxes[0].right(), 120 * kPointsPerMm, 0.05) << text.toStdString();
+        EXPECT_NEAR(boxes[1].center().x(), 70 * kPointsPerMm, 0.05) << text.toStdString();
+    }
+}
+
+// A text wider than its rect is cut at the rect's edge; one sized to its text is not.
+TEST(PdfWriter, ClipsOnlyTextsThatDoNotFit) {
+    QTemporaryDir dir;
+    PageMaker maker(QSizeF(100, 50));
+    const quint32 clipped = maker.style(Report::makeFont(10));
+    const quint32 free = maker.style(Report::makeFont(10), Qt::AlignLeft, false);
+    const QString wide = QStringLiteral("WWWWWWWWWWWWWWWWWW");
+    maker.text(wide, QRectF(10, 10, 30, 6), clipped);
+    maker.text(wide, QRectF(10, 30, 30, 6), free);
+    const QString pdf = dir.filePath("clip.pdf");
+    writePdf({maker.page}, pdf);
+    run("pdftoppm", {"-r", "254", "-gray", "-singlefile", pdf, dir.filePath("clip")}); // 10 dots per mm
+    const QImage image(dir.filePath("clip.pgm"));
+    ASSERT_FALSE(image.isNull());
+    const auto inkRightOf = [&](int left, int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(inkRightOf(100, 100, 160));                 // inside the clipped text's rect
+    EXPECT_FALSE(inkRightOf(401, 90, 170));                 // past its right edge
+    EXPECT_TRUE(inkRightOf(401, 290, 370));                 // the unclipped text runs on
+    EXPECT_EQ(run("pdftotext", {pdf, "-"}).count(wide), 2); // the whole text is still there
+}
+
+// Pages keep their own paper; no pages give one blank page; a PDF/A-1b file carries its part and
+// conformance, an sRGB output intent and the document's title, author and date in both places.
+TEST(PdfWriter, WritesPapersMetadataAndPdfaMarkers) {
+    QTemporaryDir dir;
+    PageMaker portrait(QSizeF(215.9, 279.4)), landscape(QSizeF(279.4, 215.9));
+    const QString pdf = dir.filePath("papers.pdf");
+    writePdf({portrait.page, landscape.page}, pdf,
+             PdfInfo{QStringLiteral("Summary Report 1/1/2025 to 3/31/2025"), QStringLiteral("anna"), true});
+    const QString info = run("pdfinfo", {"-f", "1", "-l", "2", pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Page\s+1 size:\s+612 x 792 pts)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(Page\s+2 size:\s+792 x 612 pts)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(R"(^Title:\s+Summary Report 1/1/2025 to 3/31/2025$)",
+                                                 QRegularExpression::MultilineOption)));
+    EXPECT_TRUE(
+        info.contains(QRegularExpression(R"(^Author:\s+anna$)", QRegularExpression::MultilineOption)));
+    EXPECT_TRUE(
+        info.contains(QRegularExpression(R"(^CreationDate:\s+\S)", QRegularExpression::MultilineOption)));
+    const QString meta = run("pdfinfo", {"-meta", pdf});
+    EXPECT_TRUE(meta.contains("<pdfaid:part>1</pdfaid:part>"));
+    EXPECT_TRUE(meta.contains("<pdfaid:conformance>B</pdfaid:conformance>"));
+    EXPECT_TRUE(meta.contains("<rdf:li>anna</rdf:li>"));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("/OutputIntents[") && bytes.contains("/S/GTS_PDFA1"));
+    EXPECT_TRUE(bytes.contains("/ID[<"));
+
+    const QString empty = dir.filePath("empty.pdf");
+    writePdf(std::vector<Page>{}, empty);
+    EXPECT_TRUE(run("pdfinfo", {empty}).contains(QRegularExpression(R"(Pages:\s+1\n)")));
+    QFile plain(empty);
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(plain.readAll().contains("pdfaid"));
+}
