@@ -26,7 +26,6 @@
 #include <pwd.h>
 #include <set>
 #include <stdexcept>
-#include <tuple>
 #include <unistd.h>
 
 namespace yvo::report {
