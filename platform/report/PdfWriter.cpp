@@ -355,7 +355,8 @@ private:
     Shaper& shaper(quint32 style);
     EmbeddedFont& font(const QRawFont& raw);
     Placed place(EmbeddedFont& font, quint32 glyph, const QString& text);
-    const ShapedLine& shape(Shaper& shaper, const QString& text);
+    const ShapedLine& shape(Shaper& shaper, QStringView text);
+    const ShapedLine& shapeKept(Shaper& shaper, const QString& text);
     ShapedLine shapeWhole(Shaper& shaper, const QString& text);
 
     void paint(QByteArray& out, const RectItem& item);
@@ -386,6 +387,7 @@ private:
     const Page* m_page = nullptr;
     double m_height = 0; // points
     State m_state;
+    ShapedLine m_line;                   // the line shaped last from the table
     std::map<quint32, Shaper> m_shapers; // by style; the styles of a run are shared by its pages
     const TextStyles* m_styles = nullptr;
     std::deque<EmbeddedFont> m_fonts;
@@ -440,7 +442,10 @@ EmbeddedFont& Writer::font(const QRawFont& raw) {
     EmbeddedFont& added = m_fonts.emplace_back();
     added.raw = raw;
     added.raw.setPixelSize(1000);
-    added.trueType = !raw.fontTable("glyf").isEmpty() && !raw.fontTable("loca").isEmpty();
+    // TrueType outlines with the tables a subset is made of; any other font is drawn as Type 3.
+    added.trueType = !raw.fontTable("glyf").isEmpty() && !raw.fontTable("loca").isEmpty() &&
+                     raw.fontTable("head").size() >= 54 && raw.fontTable("maxp").size() >= 6 &&
+                     !raw.fontTable("hhea").isEmpty() && !raw.fontTable("hmtx").isEmpty();
     QByteArray name = postScriptName(raw);
     if (name.isEmpty())
         name = (family + QLatin1Char('-') + style).toLatin1();
@@ -507,28 +512,30 @@ Writer::Shaper& Writer::shaper(quint32 style) {
     return shaper;
 }
 
-const ShapedLine& Writer::shape(Shaper& shaper, const QString& text) {
+// A line of characters that each have their glyph in the table is those glyphs one after the
+// other, put together in a line kept for the purpose; any other line is shaped whole and kept.
+const ShapedLine& Writer::shape(Shaper& shaper, QStringView text) {
+    m_line.glyphs.clear();
+    m_line.width = 0;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code > 0xFF || !shaper.glyphs[code])
+            return shapeKept(shaper, text.toString());
+        Placed& placed = shaper.placed[code];
+        if (!placed.resource)
+            placed = place(*shaper.primary, shaper.glyphs[code], QString(c));
+        m_line.glyphs.push_back({placed, float(m_line.width), 0});
+        m_line.width += placed.resource->advances[placed.code];
+    }
+    return m_line;
+}
+
+const ShapedLine& Writer::shapeKept(Shaper& shaper, const QString& text) {
     if (const auto found = shaper.lines.constFind(text); found != shaper.lines.cend())
         return *found;
     if (shaper.lines.size() >= kMaxKeptLines)
         shaper.lines.clear();
-    ShapedLine line;
-    bool simple = true;
-    for (const QChar c : text)
-        simple = simple && c.unicode() <= 0xFF && shaper.glyphs[c.unicode()];
-    if (simple) {
-        line.glyphs.reserve(std::size_t(text.size()));
-        for (const QChar c : text) {
-            Placed& placed = shaper.placed[c.unicode()];
-            if (!placed.resource)
-                placed = place(*shaper.primary, shaper.glyphs[c.unicode()], QString(c));
-            line.glyphs.push_back({placed, float(line.width), 0});
-            line.width += placed.resource->advances[placed.code];
-        }
-    } else {
-        line = shapeWhole(shaper, text);
-    }
-    return *shaper.lines.insert(text, std::move(line));
+    return *shaper.lines.insert(text, shapeWhole(shaper, text));
 }
 
 // A line shaped by Qt as drawText shapes it (left to right, the fonts falling back where the font
@@ -702,18 +709,21 @@ void Writer::paint(QByteArray& out, const TextRun& run) {
         appendRect(out, run.rect);
         out.append("f\n");
     }
-    const QStringList lines = m_page->lines(run);
-    if (lines.isEmpty())
+    if (run.length == 0)
         return;
+    const QStringView text = QStringView(m_page->characters).mid(run.start, run.length);
     Shaper& shaper = this->shaper(run.style);
-    std::vector<const ShapedLine*> shaped;
-    shaped.reserve(std::size_t(lines.size()));
+    // A text of one line is shown from the shaped line as it is; one of several keeps a copy of each.
+    std::vector<ShapedLine> several;
+    if (style.multiLine)
+        for (const QStringView line : text.tokenize(QLatin1Char('\n')))
+            several.push_back(shape(shaper, line));
+    const ShapedLine* const first = style.multiLine ? several.data() : &shape(shaper, text);
+    const std::size_t count = style.multiLine ? several.size() : 1;
     const double emPerMm = kPointsPerMm / shaper.size * 1000; // thousandths of an em per mm
-    bool fits = double(lines.size()) * style.lineHeight <= run.rect.height() + 1e-6;
-    for (const QString& line : lines) {
-        shaped.push_back(&shape(shaper, line));
-        fits = fits && shaped.back()->width <= run.rect.width() * emPerMm + 1e-3;
-    }
+    bool fits = double(count) * style.lineHeight <= run.rect.height() + 1e-6;
+    for (std::size_t i = 0; i < count; ++i)
+        fits = fits && first[i].width <= run.rect.width() * emPerMm + 1e-3;
     const bool clip = style.clip && !fits;
     State outside;
     if (clip) {
@@ -724,15 +734,15 @@ void Writer::paint(QByteArray& out, const TextRun& run) {
         outside = m_state;
     }
     useFill(out, std::nullopt);
-    for (std::size_t i = 0; i < shaped.size(); ++i) {
-        const double width = shaped[i]->width / emPerMm;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double width = first[i].width / emPerMm;
         double x = run.rect.left();
         if (style.alignment & Qt::AlignRight)
             x = run.rect.right() - width;
         else if (style.alignment & Qt::AlignHCenter)
             x = run.rect.center().x() - width / 2;
         const double baseline = run.rect.top() + double(i) * style.lineHeight + style.ascent;
-        showLine(out, *shaped[i], shaper.size, x * kPointsPerMm, m_height - baseline * kPointsPerMm);
+        showLine(out, first[i], shaper.size, x * kPointsPerMm, m_height - baseline * kPointsPerMm);
     }
     if (clip) {
         endText(out);
