@@ -49,7 +49,8 @@ const QByteArray kProducer = QByteArrayLiteral("Corvessa Report Generator");
     throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(fileName, reason).toStdString());
 }
 
-// A number as PDF writes it: at most three decimals, no trailing zeros, then a blank.
+// A number given in thousandths as PDF writes it: at most three decimals, no trailing zeros, then
+// a blank.
 void appendMilli(QByteArray& out, long long milli) {
     char buffer[32];
     char* const end = buffer + sizeof buffer;
