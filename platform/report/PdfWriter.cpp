@@ -160,6 +160,13 @@ struct ShapedLine {
     double width = 0;
 };
 
+// A glyph's advance as the font file gives it, in the raw font's pixels.
+double designAdvance(const QRawFont& font, quint32 glyph) {
+    const QList<QPointF> advance =
+        font.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
+    return advance.isEmpty() ? 0.0 : advance.front().x();
+}
+
 // The integer parts of a big-endian font table.
 quint16 u16(const QByteArray& table, qsizetype at) {
     return at + 2 <= table.size() ? qFromBigEndian<quint16>(table.constData() + at) : 0;
@@ -470,16 +477,14 @@ Placed Writer::place(EmbeddedFont& font, quint32 glyph, const QString& text) {
         // 0.6 em wide: text extractors guess the scale of a Type 3 font from its "m".
         resource.glyphs.push_back(0);
         resource.texts.emplace_back();
-        resource.advances.push_back(font.trueType ? 0 : 600);
+        resource.advances.push_back(font.trueType ? designAdvance(font.raw, 0) : 600);
         font.resources.push_back(&resource);
     }
     FontResource& resource = *font.resources.back();
-    const QList<QPointF> advance =
-        font.raw.advancesForGlyphIndexes(QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
     const Placed placed{&resource, quint16(resource.glyphs.size())};
     resource.glyphs.push_back(glyph);
     resource.texts.push_back(text);
-    resource.advances.push_back(advance.isEmpty() ? 0.0 : advance.front().x());
+    resource.advances.push_back(designAdvance(font.raw, glyph));
     font.placed.insert(key, placed);
     return placed;
 }
