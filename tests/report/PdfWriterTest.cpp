@@ -37,7 +37,8 @@ public:
         page.styles = m_styles;
     }
 
-    quint32 style(const QFont& font, Qt::Alignment alignment = Qt::AlignLeft, bool clip = true) {
+    quint32 style(const QFont& font, Qt::Alignment alignment = Qt::AlignLeft, bool clip = true,
+                  bool multiLine = false) {
         FontMeasure& measure = m_metrics.font(font);
         TextStyle style;
         style.font = font;
@@ -45,6 +46,7 @@ public:
         style.lineHeight = measure.lineHeight();
         style.ascent = measure.ascent();
         style.clip = clip;
+        style.multiLine = multiLine;
         m_styles->push_back(style);
         return quint32(m_styles->size() - 1);
     }
@@ -155,7 +157,8 @@ TEST(PdfWriter, EmbedsSubsetsOfEveryFont) {
 }
 
 // Glyphs are placed by the layout's metrics: a right-aligned text ends at its rect's right edge, a
-// centred one is centred, on the fast path and the shaped one (a ligature, Japanese) alike.
+// centred one is centred, on the fast path and the shaped one (a ligature, Japanese) alike, and
+// line by line in a text of several lines.
 TEST(PdfWriter, AlignsTextsByTheirShapedWidths) {
     QTemporaryDir dir;
     PageMaker maker;
@@ -185,6 +188,20 @@ TEST(PdfWriter, AlignsTextsByTheirShapedWidths) {
         EXPECT_NEAR(boxes[0].right(), 120 * kPointsPerMm, 0.05) << text.toStdString();
         EXPECT_NEAR(boxes[1].center().x(), 70 * kPointsPerMm, 0.05) << text.toStdString();
     }
+
+    // Each line of a text of several lines is aligned by its own width.
+    PageMaker lines;
+    const quint32 multi = lines.style(Report::makeFont(10), Qt::AlignRight, true, true);
+    lines.text(QStringLiteral("Net\nIncome 2024\nStaff"), QRectF(20, 20, 100, 20), multi);
+    const QString multiPdf = dir.filePath("lines.pdf");
+    writePdf({lines.page}, multiPdf);
+    const std::vector<Word> lineWords = words(multiPdf);
+    ASSERT_EQ(lineWords.size(), 4u);
+    for (const std::size_t last : {0, 2, 3})
+        EXPECT_NEAR(lineWords[last].box.right(), 120 * kPointsPerMm, 0.05)
+            << lineWords[last].text.toStdString();
+    EXPECT_LT(lineWords[0].box.bottom(), lineWords[2].box.top());
+    EXPECT_LT(lineWords[2].box.bottom(), lineWords[3].box.top());
 }
 
 // A text wider than its rect is cut at the rect's edge; one sized to its text is not.
