@@ -15,6 +15,7 @@
 #include "bench/support/BenchSupport.h"
 #include "data/OpenAccountDataModule.h"
 #include "data/YVODataModule.h"
+#include "platform/db/Connection.h"
 #include "platform/db/ProgramFile.h"
 #include "platform/db/Query.h"
 #include "platform/report/DataSet.h"
@@ -83,6 +84,15 @@ public:
         if (report == QLatin1String("summary"))
             return {yvo.QSummary, yvo.QInExDetail};
         return {open.QOpenAccount};
+    }
+
+    // The indexes the report's command runs its queries with (app/MainForm.cpp).
+    static yvo::db::ReportIndexes commandIndexes(const QString& report) {
+        if (report == QLatin1String("detailed"))
+            return yvo::db::ReportIndexes::IfInFile;
+        if (report == QLatin1String("summary"))
+            return yvo::db::ReportIndexes::Built;
+        return yvo::db::ReportIndexes::None;
     }
 
     yvo::report::Report& reportOf(const QString& report) {
@@ -165,8 +175,12 @@ int run(const QStringList& args) {
     if (figure == QLatin1String("first-page")) {
         for (int i = 0; i < runs; ++i) {
             const auto start = Clock::now();
-            for (yvo::db::Query* query : program.commandQueries(report))
-                program.prepare(*query);
+            {
+                const yvo::db::SnapshotScope snapshot(program.commandQueries(report).front()->connection(),
+                                                      Program::commandIndexes(report));
+                for (yvo::db::Query* query : program.commandQueries(report))
+                    program.prepare(*query);
+            }
             yvo::report::LayoutRun layout(form);
             layout.nextPage();
             print("first_page_ms", msSince(start));
