@@ -3,7 +3,8 @@
 // its own. Output: one "key value" line per measurement, times in milliseconds.
 //
 //   bench-report-figures FILE REPORT sql            the SQL texts the command runs, dates filled in
-//   bench-report-figures FILE REPORT first-page N   the command's query opens and its first page
+//   bench-report-figures FILE REPORT first-page N   the command's query opens, with the indexes it puts
+//                                                   in its snapshot, and its first page
 //   bench-report-figures FILE REPORT layout N       every page laid out; the rows alone walked
 //   bench-report-figures FILE REPORT pdf N [PAGES]  the first PAGES held pages written as PDF; as many
 //                                                   blank pages written by the same PDF writer
