@@ -474,7 +474,8 @@ QString TFmain::paidDateText() const {
 void TFmain::BBDetailClick() {
     if (FrptDetail->QRClient->isGenerating())
         return;
-    const yvo::db::SnapshotScope snapshot(*dmYVO->ADOC);
+    // Building the indexes would cost what they save the totals query; the file's own serve.
+    const yvo::db::SnapshotScope snapshot(*dmYVO->ADOC, yvo::db::ReportIndexes::IfInFile);
     prepareReportQuery(*dmYVO->QDetailReport, *FDetailSQL);
     ComputeNetIncome();
     FrptDetail->NetIncomeText = FNetIncomeText;
@@ -486,7 +487,8 @@ void TFmain::BBDetailClick() {
 void TFmain::BBSummaryClick() {
     if (FRptSummary->QRCat->isGenerating())
         return;
-    const yvo::db::SnapshotScope snapshot(*dmYVO->ADOC);
+    // The indexes spare both queries their sort of every transaction of the range.
+    const yvo::db::SnapshotScope snapshot(*dmYVO->ADOC, yvo::db::ReportIndexes::Built);
     prepareReportQuery(*dmYVO->QSummary, *FSummarySQL);
     ComputeNetIncome();
     FRptSummary->NetIncomeText = FNetIncomeText;

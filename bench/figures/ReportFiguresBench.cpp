@@ -3,7 +3,8 @@
 // its own. Output: one "key value" line per measurement, times in milliseconds.
 //
 //   bench-report-figures FILE REPORT sql            the SQL texts the command runs, dates filled in
-//   bench-report-figures FILE REPORT first-page N   the command's query opens and its first page
+//   bench-report-figures FILE REPORT first-page N   the command's query opens, with the indexes it puts
+//                                                   in its snapshot, and its first page
 //   bench-report-figures FILE REPORT layout N       every page laid out; the rows alone walked
 //   bench-report-figures FILE REPORT pdf N [PAGES]  the first PAGES held pages written as PDF; as many
 //                                                   blank pages written by the same PDF writer
@@ -15,6 +16,7 @@
 #include "bench/support/BenchSupport.h"
 #include "data/OpenAccountDataModule.h"
 #include "data/YVODataModule.h"
+#include "platform/db/Connection.h"
 #include "platform/db/ProgramFile.h"
 #include "platform/db/Query.h"
 #include "platform/report/DataSet.h"
@@ -81,6 +83,15 @@ public:
         if (report == QLatin1String("summary"))
             return {yvo.QSummary, yvo.QInExDetail};
         return {open.QOpenAccount};
+    }
+
+    // The indexes the report's command runs its queries with (app/MainForm.cpp).
+    static yvo::db::ReportIndexes commandIndexes(const QString& report) {
+        if (report == QLatin1String("detailed"))
+            return yvo::db::ReportIndexes::IfInFile;
+        if (report == QLatin1String("summary"))
+            return yvo::db::ReportIndexes::Built;
+        return yvo::db::ReportIndexes::None;
     }
 
     yvo::report::Report& reportOf(const QString& report) {
@@ -162,8 +173,12 @@ int run(const QStringList& args) {
     if (figure == QLatin1String("first-page")) {
         for (int i = 0; i < runs; ++i) {
             const auto start = Clock::now();
-            for (yvo::db::Query* query : program.commandQueries(report))
-                program.prepare(*query);
+            {
+                const yvo::db::SnapshotScope snapshot(program.commandQueries(report).front()->connection(),
+                                                      Program::commandIndexes(report));
+                for (yvo::db::Query* query : program.commandQueries(report))
+                    program.prepare(*query);
+            }
             yvo::report::LayoutRun layout(form);
             layout.nextPage();
             print("first_page_ms", msSince(start));

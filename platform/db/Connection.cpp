@@ -106,17 +106,25 @@ std::shared_ptr<const FileSnapshot> Connection::snapshot() {
         return source().snapshot();
     if (!m_held || !m_source)
         m_held = source().snapshot();
+    if (const ReportIndexes indexes = std::exchange(m_indexes, ReportIndexes::None);
+        m_held->beginReportIndexes(indexes))
+        m_indexed = m_held;
     return m_held;
 }
 
-SnapshotScope::SnapshotScope(Connection& connection)
-    : m_connection(&connection), m_outer(std::exchange(connection.m_held, nullptr)) {
+SnapshotScope::SnapshotScope(Connection& connection, ReportIndexes indexes)
+    : m_connection(&connection), m_outer(std::exchange(connection.m_held, nullptr)),
+      m_outerIndexes(std::exchange(connection.m_indexes, indexes)),
+      m_outerIndexed(std::exchange(connection.m_indexed, nullptr)) {
     ++connection.m_scopes;
 }
 
 SnapshotScope::~SnapshotScope() {
     if (m_connection) {
         --m_connection->m_scopes;
+        if (const auto indexed = std::exchange(m_connection->m_indexed, std::move(m_outerIndexed)))
+            indexed->endReportIndexes();
+        m_connection->m_indexes = m_outerIndexes;
         m_connection->m_held = std::move(m_outer);
     }
 }

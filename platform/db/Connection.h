@@ -2,6 +2,8 @@
 // A connection to the billing file: a connection string whose "Data Source" names the file,
 // a login-prompt flag (never honoured: the file has no password) and a connected flag.
 
+#include "platform/db/Source.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,9 +12,7 @@
 
 namespace yvo::db {
 
-class FileSnapshot;
 class Query;
-class Source;
 
 class Connection : public QObject {
     Q_OBJECT
@@ -57,15 +57,19 @@ private:
     std::unique_ptr<Source> m_source;
     std::shared_ptr<const FileSnapshot> m_held; // by the innermost SnapshotScope, once read
     int m_scopes = 0;
+    ReportIndexes m_indexes = ReportIndexes::None; // the innermost scope's, until its first query
+    std::shared_ptr<const FileSnapshot> m_indexed; // whose indexes the innermost scope put in force
 };
 
 // One command's read of the billing file: while it lives, every query opened on the connection runs
 // on one snapshot, read (when the file changed) as its first query opens, so a report and its totals
-// line always agree. Scopes nest (a command started from another's preview reads its own); the outer
-// one's comes back after.
+// line always agree. With indexes, the report indexes are put in force on that snapshot at its first
+// query, for the command's queries, and the snapshot is as read again when the scope ends (a command
+// nested in it sees them too). Scopes nest (a command started from another's preview reads its own);
+// the outer one's comes back after.
 class SnapshotScope {
 public:
-    explicit SnapshotScope(Connection& connection);
+    explicit SnapshotScope(Connection& connection, ReportIndexes indexes = ReportIndexes::None);
     ~SnapshotScope();
     SnapshotScope(const SnapshotScope&) = delete;
     SnapshotScope& operator=(const SnapshotScope&) = delete;
@@ -73,6 +77,8 @@ public:
 private:
     QPointer<Connection> m_connection;
     std::shared_ptr<const FileSnapshot> m_outer;
+    ReportIndexes m_outerIndexes;
+    std::shared_ptr<const FileSnapshot> m_outerIndexed;
 };
 
 } // namespace yvo::db

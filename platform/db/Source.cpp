@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+#include <sqlite3.h>
+#include <vector>
 
 namespace yvo::db {
 
@@ -29,6 +32,57 @@ protected:
     }
 };
 
+// An index the report queries run fastest with: on table, its keys beginning with leading and
+// holding covered too (so the query reads no row of the table), and how the snapshot makes it.
+struct ReportIndex {
+    const char* table;
+    QStringList leading;
+    QStringList covered;
+    const char* create;
+};
+
+const ReportIndex kReportIndexes[] = {
+    {"TRANS",
+     {QStringLiteral("ProductCode"), QStringLiteral("DATE")},
+     {QStringLiteral("Total Amount Due"), QStringLiteral("Amount Paid")},
+     "CREATE INDEX yvo_snapshot_trans_report ON TRANS (ProductCode, DATE, [Total Amount Due], [Amount "
+     "Paid])"},
+    {"INEXTB",
+     {QStringLiteral("TYPE"), QStringLiteral("DESCRIPTION")},
+     {},
+     "CREATE INDEX yvo_snapshot_inextb_report ON INEXTB (TYPE, DESCRIPTION)"},
+};
+
+QStringList indexColumns(sqlite3* db, const QByteArray& index) {
+    const SqliteStatement info =
+        prepareSqlite(db, QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
+    sqlite3_bind_text(info.get(), 1, index.constData(), int(index.size()), SQLITE_TRANSIENT);
+    QStringList columns;
+    while (checkSqlite(db, sqlite3_step(info.get()), QStringLiteral("index columns")) == SQLITE_ROW)
+        columns.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0)))
+                           .toCaseFolded());
+    return columns;
+}
+
+// Whether the database has a whole (not partial) index of this shape; names match ignoring case.
+bool hasIndex(sqlite3* db, const ReportIndex& wanted) {
+    const SqliteStatement list =
+        prepareSqlite(db, QStringLiteral("SELECT name FROM pragma_index_list(?1) WHERE partial = 0"));
+    sqlite3_bind_text(list.get(), 1, wanted.table, -1, SQLITE_STATIC);
+    while (checkSqlite(db, sqlite3_step(list.get()), QStringLiteral("index list")) == SQLITE_ROW) {
+        const QStringList columns =
+            indexColumns(db, reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)));
+        bool fits = columns.size() >= wanted.leading.size();
+        for (qsizetype i = 0; fits && i < wanted.leading.size(); ++i)
+            fits = columns.at(i) == wanted.leading.at(i).toCaseFolded();
+        for (const QString& column : wanted.covered)
+            fits = fits && columns.contains(column.toCaseFolded());
+        if (fits)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void FileSnapshot::addDateColumn(const QString& table, const QString& column) {
@@ -37,6 +91,47 @@ void FileSnapshot::addDateColumn(const QString& table, const QString& column) {
 
 bool FileSnapshot::holdsDates(const QString& table, const QString& column) const {
     return !m_dateColumns.isEmpty() && m_dateColumns.contains(columnKey(table, column));
+}
+
+bool FileSnapshot::beginReportIndexes(ReportIndexes indexes) const {
+    if (indexes == ReportIndexes::None)
+        return false;
+    const std::lock_guard lock(m_indexesMutex);
+    if (m_indexesInForce)
+        return false;
+    sqlite3* db = m_database.get();
+    try {
+        std::vector<const ReportIndex*> missing;
+        for (const ReportIndex& index : kReportIndexes)
+            if (!hasIndex(db, index))
+                missing.push_back(&index);
+        if (!missing.empty() && indexes == ReportIndexes::IfInFile)
+            return false;
+        execSqlite(db, QStringLiteral("BEGIN"));
+        m_indexesInForce = true;
+        execSqlite(db, QStringLiteral("PRAGMA query_only = OFF"));
+        for (const ReportIndex* index : missing)
+            execSqlite(db, QString::fromLatin1(index->create));
+        execSqlite(db, QStringLiteral("ANALYZE INEXTB"));
+        execSqlite(db, QStringLiteral("PRAGMA query_only = ON"));
+    } catch (const DbError&) {
+        // Only an aid to speed: the command's queries run on the snapshot as read.
+        if (m_indexesInForce) {
+            m_indexesInForce = false;
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_exec(db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
+void FileSnapshot::endReportIndexes() const noexcept {
+    const std::lock_guard lock(m_indexesMutex);
+    if (!m_indexesInForce)
+        return;
+    m_indexesInForce = false;
+    sqlite3_exec(m_database.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 std::shared_ptr<const FileSnapshot> Source::snapshot() {

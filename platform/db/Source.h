@@ -11,8 +11,19 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace yvo::db {
+
+// The indexes a command's queries run with (docs/billing-database.md): a covering index of TRANS by
+// product code and date, and one of INEXTB by type and description, which spare the date-range
+// report queries their sort of every transaction. SQLite's planner takes them only with INEXTB's
+// statistics. They live in the snapshot for the command's queries only: the file is never written.
+enum class ReportIndexes {
+    None,     // the snapshot as read
+    IfInFile, // the file's own report indexes, when it has both, with INEXTB's statistics
+    Built,    // as IfInFile, any missing index built in the snapshot first
+};
 
 // A private, read-only copy of the billing file as it was at one moment.
 class FileSnapshot {
@@ -25,9 +36,19 @@ public:
     void addDateColumn(const QString& table, const QString& column);
     bool holdsDates(const QString& table, const QString& column) const;
 
+    // Puts the report indexes in force, in a transaction of the snapshot's database that
+    // endReportIndexes() rolls back. Returns whether it began one: not for None, nor while another
+    // command's are in force, nor for IfInFile on a file without them, nor when building fails (the
+    // queries then run as they would without). Neither changes the rows a query gives or their order.
+    bool beginReportIndexes(ReportIndexes indexes) const;
+    // The snapshot as read again.
+    void endReportIndexes() const noexcept;
+
 private:
     SqliteDb m_database;
     QSet<QString> m_dateColumns; // "table.column", case-folded
+    mutable std::mutex m_indexesMutex;
+    mutable bool m_indexesInForce = false;
 };
 
 class Source {

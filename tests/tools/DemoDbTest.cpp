@@ -110,10 +110,11 @@ private:
     QTemporaryDir m_dir;
 };
 
-TEST_F(DemoDbTest, HasExactlyTheBillingSchema) {
+TEST_F(DemoDbTest, HasExactlyTheBillingSchemaAndTheReportIndexes) {
     const Database file = make(QStringLiteral("YVO.mdb"));
     const Database expected = openDatabase(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE);
     yvo::data::createBillingSchema(expected.get());
+    yvo::data::createReportIndexes(expected.get());
     const char* master = "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name";
     EXPECT_EQ(rows(file.get(), master), rows(expected.get(), master));
     EXPECT_EQ(single(file.get(), "PRAGMA integrity_check"), "ok");

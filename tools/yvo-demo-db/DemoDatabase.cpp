@@ -406,6 +406,7 @@ void writeContents(const std::filesystem::path& file, const DemoOptions& options
     writeCategories(db.get());
     const WeightedChoice clients = writeClients(db.get(), options.clients, random);
     writeTransactions(db.get(), options.transactions, clients, random);
+    data::createReportIndexes(db.get()); // after the rows: one sort instead of a million inserts
     execute(db.get(), "COMMIT");
     check(db.get(), sqlite3_close(db.get()));
     static_cast<void>(db.release()); // closed just now
