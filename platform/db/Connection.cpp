@@ -106,9 +106,12 @@ std::shared_ptr<const FileSnapshot> Connection::snapshot() {
         return source().snapshot();
     if (!m_held || !m_source)
         m_held = source().snapshot();
-    if (const ReportIndexes indexes = std::exchange(m_indexes, ReportIndexes::None);
-        m_held->beginReportIndexes(indexes))
+    if (m_held->beginReportIndexes(m_indexes))
         m_indexed = m_held;
+    else if (m_indexes == ReportIndexes::None)
+        // An outer command's indexes, still in force while its preview is open: its queries have
+        // read their rows, and this command reads the snapshot as read (its row orders with it).
+        m_held->endReportIndexes();
     return m_held;
 }
 

@@ -57,15 +57,16 @@ private:
     std::unique_ptr<Source> m_source;
     std::shared_ptr<const FileSnapshot> m_held; // by the innermost SnapshotScope, once read
     int m_scopes = 0;
-    ReportIndexes m_indexes = ReportIndexes::None; // the innermost scope's, until its first query
+    ReportIndexes m_indexes = ReportIndexes::None; // the innermost scope's
     std::shared_ptr<const FileSnapshot> m_indexed; // whose indexes the innermost scope put in force
 };
 
 // One command's read of the billing file: while it lives, every query opened on the connection runs
 // on one snapshot, read (when the file changed) as its first query opens, so a report and its totals
 // line always agree. With indexes, the report indexes are put in force on that snapshot at its first
-// query, for the command's queries, and the snapshot is as read again when the scope ends (a command
-// nested in it sees them too). Scopes nest (a command started from another's preview reads its own);
+// query, for the command's queries, and the snapshot is as read again when the scope ends. A command
+// nested in it that asks for indexes sees them too; one that asks for none ends them, so that it reads
+// the snapshot as read. Scopes nest (a command started from another's preview reads its own);
 // the outer one's comes back after.
 class SnapshotScope {
 public:

@@ -266,6 +266,13 @@ TEST(ReportIndexScope, LeavesResultsAndFileAsTheyWere) {
             EXPECT_EQ(rows(summary), summaryAsRead);
         }
         EXPECT_TRUE(indexState(connection).contains(QStringLiteral("yvo_snapshot")));
+        {
+            // A category list reloaded from its preview reads the snapshot as read.
+            const yvo::db::SnapshotScope nested(connection);
+            EXPECT_EQ(rows(categories), categoriesAsRead);
+            EXPECT_FALSE(indexState(connection).contains(QStringLiteral("yvo_snapshot")));
+        }
+        EXPECT_EQ(rows(summary), summaryAsRead);
     }
     EXPECT_EQ(rows(categories), categoriesAsRead);
     EXPECT_FALSE(indexState(connection).contains(QStringLiteral("yvo_snapshot")));
