@@ -19,10 +19,13 @@ struct RectItem;
 struct LineItem;
 struct TextRun;
 class LayoutRun;
+class TextMetrics;
 
 // Paints pages one after the other onto one painter, each with its top-left paper corner at the
-// painter's origin. It sets brush, font and clip only when they change (on a PDF each change is a
-// block of output) and keeps the widths of the lines it aligns from page to page.
+// painter's origin. Texts are drawn in their fonts at the layout's reference resolution through a
+// scaled painter, so their glyphs stand where the layout measured them on any device and at any
+// zoom. It sets brush, font and clip only when they change (on a PDF each change is a block of
+// output) and keeps the widths of the lines it aligns from page to page.
 class PagePainter {
 public:
     PagePainter(QPainter& painter, double dotsPerMm);
@@ -33,7 +36,6 @@ public:
     void paint(const Page& page);
 
 private:
-    class Widths;
     void paint(const RectItem& item);
     void paint(const LineItem& item);
     void paint(const TextRun& run);
@@ -42,8 +44,8 @@ private:
     void clipTo(const QRectF* rect);
 
     QPainter& m_painter;
-    const double m_k;
-    std::unique_ptr<Widths> m_widths;
+    const double m_scale; // device units per reference dot
+    std::unique_ptr<TextMetrics> m_metrics;
     const Page* m_page = nullptr;
     bool m_outerClip = false;
     std::optional<QColor> m_brush;  // none: no brush
