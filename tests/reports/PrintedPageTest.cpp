@@ -208,3 +208,69 @@ TEST(PrintedPage, EveryZoomShowsEachWordWhereAndAsWholeAsThePdf) {
         }
     }
 }
+
+// Huge amounts and long money formats: every sum, amount and totals line is printed whole on the
+// paper, and no text covers another.
+TEST(PrintedPage, EveryFigureIsWholeAndCoversNoOtherText) {
+    struct Case {
+        const char* locale;
+        bool detailed;
+        double due; // of each of the three transactions of the one client
+        double paid;
+    };
+    const Case cases[] = {
+        {"en_US", true, 1e3, 5e2},                           // the designed places
+        {"en_US", true, 2'500'000'000.31, 2'499'529'990.31}, // grand totals past their boxes
+        {"en_US", true, 4e15, 3e15},                         // detail amounts past theirs too
+        {"en_US", false, 4e14, 3e14},
+        {"ar_EG", true, 1e3, 5e2}, // a long currency symbol in the totals line
+        {"ar_EG", false, 250'000'000.31, 249'952'999.31},
+        {"de_CH", true, 4e15, 3e15},
+        {"ja_JP", false, 4e14, 3e14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + (c.detailed ? " detailed " : " summary ") +
+                     std::to_string(c.due));
+        LocaleScope scope{QLocale(QString::fromLatin1(c.locale))};
+        Reports reports(
+            QStringLiteral("INSERT INTO CLIENTS VALUES (1, 'Samuel', 'Thompson', 'Thompson Consulting "
+                           "Group', 0, 0, 0);") +
+            transaction(1, 1, 1, c.due, c.paid) + transaction(2, 1, 2, c.due, c.paid) +
+            transaction(3, 1, 3, c.due, c.paid));
+        const double income = 2 * c.paid;
+        const double expense = c.paid;
+        const QString totalsLine = app::netIncomeLine(income, expense);
+        const auto pages = reports.run(c.detailed, totalsLine);
+        ASSERT_EQ(pages.size(), 1u);
+        const report::Page& page = pages.front();
+        const QString mask = c.detailed ? QStringLiteral("#,") : QStringLiteral("0.00");
+        QStringList figures = {totalsLine, text::formatMask(3 * c.due, mask),
+                               text::formatMask(3 * c.paid, mask), text::formatMask(c.due, mask),
+                               text::formatMask(c.paid, mask)};
+        report::TextMetrics metrics;
+        const QRectF paper(QPointF(0, 0), page.paper);
+        for (const QString& figure : figures) {
+            SCOPED_TRACE(figure.toStdString());
+            const report::TextItem* text = page.findText(figure);
+            ASSERT_NE(text, nullptr);
+            report::TextItem unclipped = *text;
+            unclipped.clip = false;
+            const QRectF whole = inkArea(unclipped, metrics);
+            EXPECT_TRUE(paper.contains(whole));
+            if (text->clip) {
+                EXPECT_TRUE(text->rect.adjusted(-1e-3, -1e-3, 1e-3, 1e-3).contains(whole));
+            }
+            EXPECT_GE(text->font.pointSizeF(), 6.0);
+        }
+        const auto texts = page.texts();
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                if (texts[i]->lines.isEmpty() || texts[j]->lines.isEmpty())
+                    continue;
+                const QRectF a = inkArea(*texts[i], metrics);
+                const QRectF b = inkArea(*texts[j], metrics);
+                EXPECT_FALSE(a.intersects(b))
+                    << texts[i]->text().toStdString() << " covers " << texts[j]->text().toStdString();
+            }
+    }
+}
