@@ -6,9 +6,12 @@
 #include "platform/report/TextMetrics.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -29,17 +32,51 @@ QPen thinPen() {
 
 } // namespace
 
+// The widths of the lines painted so far, measured once per font and text: glyphs are placed by
+// those, and names and amounts come back page after page.
+class PagePainter::Widths {
+public:
+    double width(const QFont& font, const QPaintDevice* device, const QString& line) {
+        Font* slot = nullptr;
+        for (Font& known : m_fonts)
+            if (known.font == font)
+                slot = &known;
+        if (!slot)
+            slot = &m_fonts.emplace_back(font, device);
+        if (const auto found = slot->widths.constFind(line); found != slot->widths.cend())
+            return *found;
+        if (slot->widths.size() >= kMaxKept)
+            slot->widths.clear();
+        return *slot->widths.insert(line, slot->metrics.horizontalAdvance(line));
+    }
+
+private:
+    static constexpr qsizetype kMaxKept = 1 << 16;
+    struct Font {
+        Font(const QFont& f, const QPaintDevice* device) : font(f), metrics(f, device) {}
+        QFont font;
+        QFontMetricsF metrics;
+        QHash<QString, double> widths;
+    };
+    std::deque<Font> m_fonts;
+};
+
+namespace {
+// A printer or a PDF: fonts there are within a fraction of a per cent of their design size.
+constexpr double kFineDotsPerMm = 300 / 25.4;
+} // namespace
+
 PagePainter::PagePainter(QPainter& painter, double dotsPerMm)
-    : m_painter(painter), m_scale(dotsPerMm / kReferenceDotsPerMm),
-      m_metrics(std::make_unique<TextMetrics>()) {}
+    : m_painter(painter), m_fine(dotsPerMm >= kFineDotsPerMm),
+      m_unit(m_fine ? dotsPerMm : kReferenceDotsPerMm), m_scale(dotsPerMm / m_unit),
+      m_widths(std::make_unique<Widths>()) {}
 
 PagePainter::~PagePainter() = default;
 
 void PagePainter::paint(const Page& page) {
     m_painter.save();
-    // Everything is drawn in reference dots, texts in their reference fonts: the painter's scale
-    // takes their glyphs, placed as the layout measured them, to the device.
-    m_painter.scale(m_scale, m_scale);
+    if (!m_fine) // drawn in reference dots, which the painter's scale takes to the screen
+        m_painter.scale(m_scale, m_scale);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_painter.setPen(thinPen());
@@ -57,7 +94,7 @@ void PagePainter::paint(const Page& page) {
 
 void PagePainter::paint(const RectItem& item) {
     clipTo(nullptr);
-    const QRectF area = scaled(item.rect, kReferenceDotsPerMm);
+    const QRectF area = scaled(item.rect, m_unit);
     if (!item.outline) {
         if (item.fill)
             m_painter.fillRect(area, *item.fill);
@@ -69,12 +106,12 @@ void PagePainter::paint(const RectItem& item) {
 
 void PagePainter::paint(const LineItem& item) {
     clipTo(nullptr);
-    m_painter.drawLine(QLineF(item.line.p1() * kReferenceDotsPerMm, item.line.p2() * kReferenceDotsPerMm));
+    m_painter.drawLine(QLineF(item.line.p1() * m_unit, item.line.p2() * m_unit));
 }
 
 void PagePainter::paint(const TextRun& run) {
     const TextStyle& style = m_page->style(run);
-    const QRectF rect = scaled(run.rect, kReferenceDotsPerMm);
+    const QRectF rect = scaled(run.rect, m_unit);
     if (style.background) {
         clipTo(nullptr);
         m_painter.fillRect(rect, *style.background);
@@ -82,25 +119,31 @@ void PagePainter::paint(const TextRun& run) {
     const QStringList lines = m_page->lines(run);
     if (lines.isEmpty())
         return;
-    // Only a text that may reach past its rect needs the clip; the layout's widths are the
-    // painted ones.
-    constexpr double kEpsilon = 1e-4; // mm
-    const bool fits = run.width <= run.rect.width() + kEpsilon &&
-                      double(lines.size()) * style.lineHeight <= run.rect.height() + kEpsilon;
+    // Only a text that may reach past its rect needs the clip. Its width was measured at the
+    // layout's resolution: on a screen, in the very font drawn there; on a fine device glyphs are
+    // at most a per cent or two wider, so a line near the edge is measured on the device.
+    constexpr double kDeviceMargin = 1.02;
+    const QFont font = drawnFont(style.font);
+    bool fits = double(lines.size()) * style.lineHeight <= run.rect.height() + 1e-6;
+    if (fits && style.clip && run.width * kDeviceMargin > run.rect.width())
+        for (const QString& line : lines)
+            fits = fits && m_widths->width(font, m_painter.device(), line) <= rect.width();
     clipTo(style.clip && !fits ? &rect : nullptr);
     useFont(run.style);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         double x = rect.left();
         if (style.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
-            const double width = (lines.size() == 1 ? run.width : m_metrics->font(style.font).width(line)) *
-                                 kReferenceDotsPerMm;
+            const double width = m_widths->width(font, m_painter.device(), line);
             x = style.alignment & Qt::AlignRight ? rect.right() - width : rect.center().x() - width / 2;
         }
-        const double baseline =
-            rect.top() + (double(i) * style.lineHeight + style.ascent) * kReferenceDotsPerMm;
+        const double baseline = rect.top() + (double(i) * style.lineHeight + style.ascent) * m_unit;
         m_painter.drawText(QPointF(x, baseline), line);
     }
+}
+
+QFont PagePainter::drawnFont(const QFont& font) const {
+    return m_fine ? font : referenceFont(font);
 }
 
 void PagePainter::useBrush(const std::optional<QColor>& fill) {
@@ -115,7 +158,7 @@ void PagePainter::useFont(quint32 style) {
         return;
     const QFont& font = m_page->styles->at(style).font;
     if (!m_style || font != m_page->styles->at(*m_style).font)
-        m_painter.setFont(referenceFont(font));
+        m_painter.setFont(drawnFont(font));
     m_style = style;
 }
 
