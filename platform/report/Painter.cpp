@@ -62,12 +62,13 @@ private:
 };
 
 namespace {
-// A printer or a PDF: fonts there are within a fraction of a per cent of their design size.
+// A printer or a PDF: fonts there are within a fraction of a per cent of their design size. A
+// screen is coarse at any zoom: its fonts keep their point size at the screen's resolution.
 constexpr double kFineDotsPerMm = 300 / 25.4;
 } // namespace
 
 PagePainter::PagePainter(QPainter& painter, double dotsPerMm)
-    : m_painter(painter), m_fine(dotsPerMm >= kFineDotsPerMm),
+    : m_painter(painter), m_fine(report::dotsPerMm(*painter.device()) >= kFineDotsPerMm),
       m_unit(m_fine ? dotsPerMm : kReferenceDotsPerMm), m_scale(dotsPerMm / m_unit),
       m_widths(std::make_unique<Widths>()) {}
 
