@@ -91,6 +91,7 @@ TFrptDetail::TFrptDetail(QObject* parent)
     LLastName = QRClient->element(u"LLastName");
     LFirstName = QRClient->element(u"LFirstName");
     QRLNetIncome = QRClient->element(u"QRLNetIncome");
+    QRLNetIncome->figure = true; // the totals line never loses its last amount
 
     QRBand1->beforePrint = [this](Band& sender, bool& print) { QRBand1BeforePrint(sender, print); };
     QRBand2->beforePrint = [this](Band& sender, bool& print) { QRBand2BeforePrint(sender, print); };

@@ -79,6 +79,7 @@ TFRptSummary::TFRptSummary(QObject* parent)
     QRBSummary = QRCat->band(u"QRBSummary");
     QRLPaidDate = QRCat->element(u"QRLPaidDate");
     QRLNetIncome = QRCat->element(u"QRLNetIncome");
+    QRLNetIncome->figure = true; // the totals line never loses its last amount
 
     QRBand1->beforePrint = [this](Band& sender, bool& print) { QRBand1BeforePrint(sender, print); };
     QRBSummary->beforePrint = [this](Band& sender, bool& print) { QRBSummaryBeforePrint(sender, print); };

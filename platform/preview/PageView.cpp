@@ -279,10 +279,6 @@ QImage PageView::pageImage(int index) {
     const QSize size = pageSize();
     auto image = std::make_unique<QImage>(size * ratio, QImage::Format_RGB32);
     image->setDevicePixelRatio(ratio);
-    // Fonts keep their point size through the image's resolution, in logical pixels.
-    const int dotsPerMeter = int(std::lround(k * 1000));
-    image->setDotsPerMeterX(dotsPerMeter);
-    image->setDotsPerMeterY(dotsPerMeter);
     image->fill(Qt::white);
     {
         QPainter painter(image.get());
@@ -321,10 +317,7 @@ void PageView::paintEvent(QPaintEvent* event) {
             painter.save();
             painter.setClipRect(area & event->rect());
             painter.translate(area.topLeft());
-            // Fonts keep their point size on the view's resolution: the zoom is a scale.
-            const double actual = report::dotsPerMm(*viewport());
-            painter.scale(k / actual, k / actual);
-            report::paintPage(painter, m_document.page(index), actual);
+            report::paintPage(painter, m_document.page(index), k);
             painter.restore();
         }
         if (!m_matchesOn)

@@ -304,16 +304,29 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
     // Painting aligns a line right or centred by its width, so that one is measured exactly; a
     // left-aligned line needs only to be known to fit.
     const bool aligned = element.alignment != Alignment::Left;
-    if (element.sizedToText) {
-        characters = content;
-        characters.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        width = measure.width(characters);
+    const auto sizeToText = [&] {
         if (element.alignment == Alignment::Right)
             text.rect.setLeft(rect.right() - width);
         else if (element.alignment == Alignment::Center)
             text.rect = QRectF(rect.center().x() - width / 2, rect.top(), width, rect.height());
         else
             text.rect.setWidth(width);
+    };
+    if (element.isFigure()) {
+        characters = content;
+        characters.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        width = measure.width(characters);
+        if (width > rect.width() + kEpsilon)
+            ready.wideFigures.push_back(WideFigure{
+                ready.items.size(), rect, element.wordWrap && characters.contains(QLatin1Char(' '))});
+        else if (element.sizedToText)
+            sizeToText();
+        style.clip = false;
+    } else if (element.sizedToText) {
+        characters = content;
+        characters.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        width = measure.width(characters);
+        sizeToText();
         style.clip = false;
     } else if (element.wordWrap) {
         const QStringList lines = measure.wrap(content, rect.width(), &width);
@@ -336,16 +349,151 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
     text.width = float(width);
     if (!element.transparent && !(whiteBand && coversNothing(ready, text.rect)))
         style.background = QColor(Qt::white);
-    // An amount too wide for its box is drawn whole past the box's edge: cutting off leading
-    // digits would print a different number.
-    if (element.kind == ElementKind::Expression || !element.mask.isEmpty())
-        style.clip = false;
     state.style = styleIndex(style, state.style);
     text.style = state.style;
     text.start = quint32(ready.characters.size());
     text.length = quint32(characters.size());
     ready.characters += characters;
     ready.items.emplace_back(text);
+}
+
+// A figure wider than its designed rect is printed whole, on one line, at its designed size
+// where it finds room, and never over another text or across a cell's outline:
+//  1. It grows from its aligned edge (leftwards for a right-aligned figure, rightwards for a
+//     left-aligned one, both ways for a centred one) into the band's free space: up to a clearance
+//     before the nearest text or vertical line beside its line, and within the band.
+//  2. Where that is not room enough, its font shrinks, in half points, down to a floor of 6 pt,
+//     its baseline staying where it was designed.
+//  3. Still too wide at the floor: a figure with blanks (the totals line) takes more lines in its
+//     free width, its band growing when they reach past the designed rect; a single word stands
+//     from the free span's left end rightwards, so it reaches past the span only when even the
+//     span is narrower than the word.
+// The designed rect itself stays the figure's, whatever its neighbours.
+void LayoutRun::placeFigure(ReadyBand& ready, const WideFigure& figure, double& growth) {
+    constexpr double kFloorPoints = 6;
+    TextRun& run = std::get<TextRun>(ready.items[figure.item]);
+    TextStyle style = m_styles->at(run.style);
+    const QString line = ready.characters.mid(run.start, run.length);
+    const QRectF& design = figure.design;
+    const auto [lo, hi] = freeSpan(ready, figure, design.top() + style.lineHeight);
+    const Qt::Alignment alignment = style.alignment;
+    const double room = alignment & Qt::AlignRight ? design.right() - lo
+                        : alignment & Qt::AlignLeft
+                            ? hi - design.left()
+                            : 2 * std::min(design.center().x() - lo, hi - design.center().x());
+    double width = run.width;
+    FontMeasure* measure = &m_metrics->font(style.font);
+    const double designedAscent = style.ascent;
+    for (double points = style.font.pointSizeF() - 0.5;
+         width > room + kEpsilon && points >= kFloorPoints - kEpsilon; points -= 0.5) {
+        style.font.setPointSizeF(points);
+        measure = &m_metrics->font(style.font);
+        width = measure->width(line);
+    }
+    style.lineHeight = measure->lineHeight();
+    style.ascent = measure->ascent();
+    QRectF rect = design;
+    rect.setTop(design.top() + designedAscent - style.ascent);
+    rect.setHeight(std::max(design.bottom() - rect.top(), style.lineHeight));
+    if (width <= room + kEpsilon) {
+        if (alignment & Qt::AlignRight)
+            rect.setLeft(design.right() - width);
+        else if (alignment & Qt::AlignLeft)
+            rect.setWidth(width);
+        else
+            rect = QRectF(design.center().x() - width / 2, rect.top(), width, rect.height());
+    } else if (figure.breaks) {
+        const double span = alignment & Qt::AlignRight  ? design.right() - lo
+                            : alignment & Qt::AlignLeft ? hi - design.left()
+                                                        : hi - lo;
+        const QStringList lines = measure->wrap(line, span, &width);
+        if (alignment & Qt::AlignRight)
+            rect.setLeft(design.right() - span);
+        else if (alignment & Qt::AlignLeft)
+            rect.setWidth(span);
+        else
+            rect = QRectF(lo, rect.top(), span, rect.height());
+        rect.setHeight(std::max(rect.height(), double(lines.size()) * style.lineHeight));
+        growth = std::max(growth, rect.bottom() - design.bottom());
+        if (lines.size() > 1) {
+            width = 0;
+            for (const QString& broken : lines)
+                width = std::max(width, measure->width(broken));
+            style.multiLine = true;
+            // Breaking drops runs of blanks: the runs after this one move up by as many.
+            const QString broken = lines.join(QLatin1Char('\n'));
+            const auto shift = quint32(run.length - broken.size());
+            ready.characters.replace(run.start, run.length, broken);
+            run.length = quint32(broken.size());
+            for (DrawItem& item : ready.items)
+                if (auto* later = std::get_if<TextRun>(&item); later && later->start > run.start)
+                    later->start -= shift;
+        }
+    } else {
+        rect = QRectF(lo, rect.top(), width, rect.height());
+        style.alignment = Qt::AlignLeft;
+    }
+    run.rect = rect;
+    run.width = float(width);
+    run.style = styleIndex(style, run.style);
+}
+
+// The free horizontal span around a figure's line, from its top to lineBottom: the band's width,
+// narrowed to a clearance from every text beside it and every vertical line or box edge it meets,
+// but never narrower than its designed rect.
+std::pair<double, double> LayoutRun::freeSpan(const ReadyBand& ready, const WideFigure& figure,
+                                              double lineBottom) {
+    constexpr double kClearance = 0.8; // mm, a blank's width or so
+    const QRectF& design = figure.design;
+    double lo = 0;
+    double hi = m_report.page.bandWidth();
+    const auto meets = [&](double left, double right, double top, double bottom) {
+        if (bottom <= design.top() + kEpsilon || top >= lineBottom - kEpsilon)
+            return;
+        if (right <= design.left() + kEpsilon || (left + right) / 2 < design.center().x())
+            lo = std::max(lo, right + kClearance);
+        else
+            hi = std::min(hi, left - kClearance);
+    };
+    for (std::size_t i = 0; i < ready.items.size(); ++i) {
+        if (i == figure.item)
+            continue;
+        const DrawItem& item = ready.items[i];
+        if (const auto* box = std::get_if<RectItem>(&item)) {
+            if (!box->outline)
+                continue;
+            meets(box->rect.left(), box->rect.left(), box->rect.top(), box->rect.bottom());
+            meets(box->rect.right(), box->rect.right(), box->rect.top(), box->rect.bottom());
+        } else if (const auto* rule = std::get_if<LineItem>(&item)) {
+            const QLineF& l = rule->line;
+            if (qFuzzyCompare(l.x1(), l.x2()))
+                meets(l.x1(), l.x1(), std::min(l.y1(), l.y2()), std::max(l.y1(), l.y2()));
+        } else {
+            const TextRun& text = std::get<TextRun>(item);
+            if (text.length == 0)
+                continue;
+            const TextStyle& style = m_styles->at(text.style);
+            FontMeasure& measure = m_metrics->font(style.font);
+            double widest = 0;
+            const QString characters = ready.characters.mid(text.start, text.length);
+            for (const QStringView part : QStringView(characters).split(QLatin1Char('\n')))
+                widest = std::max(widest, measure.width(part.toString()));
+            const QRectF& r = text.rect;
+            if (style.clip)
+                widest = std::min(widest, r.width());
+            double left = r.left();
+            if (style.alignment & Qt::AlignRight)
+                left = r.right() - widest;
+            else if (style.alignment & Qt::AlignHCenter)
+                left = r.center().x() - widest / 2;
+            const double lines = double(characters.count(QLatin1Char('\n')) + 1);
+            double bottom = r.top() + lines * style.lineHeight;
+            if (style.clip)
+                bottom = std::min(bottom, r.bottom());
+            meets(left, left + widest, r.top(), bottom);
+        }
+    }
+    return {std::min(lo, design.left()), std::max(hi, design.right())};
 }
 
 std::optional<LayoutRun::ReadyBand> LayoutRun::makeReady(Band& band) {
@@ -364,6 +512,8 @@ std::optional<LayoutRun::ReadyBand> LayoutRun::makeReady(Band& band) {
     double growth = 0;
     for (const auto& element : band.elements)
         addElement(ready, *element, growth, !coloured);
+    for (const WideFigure& figure : ready.wideFigures)
+        placeFigure(ready, figure, growth);
     ready.height = band.height + growth;
     for (std::size_t level = 0; level < m_groups.size(); ++level)
         if (m_groups[level].header == &band)

@@ -43,11 +43,18 @@ public:
     double progress() const;
 
 private:
+    // A figure wider than its designed rect, waiting for the band's other records to be placed.
+    struct WideFigure {
+        std::size_t item = 0; // in ReadyBand::items
+        QRectF design;
+        bool breaks = false; // may take more lines at blanks when nothing else makes it fit
+    };
     struct ReadyBand {
         double height = 0;
         std::vector<DrawItem> items;          // relative to the band's top-left corner
         QString characters;                   // of its text runs, which start from 0 here
         std::optional<GroupStart> groupStart; // group headers: the group they open
+        std::vector<WideFigure> wideFigures;
     };
     struct Group {
         Band* header = nullptr;
@@ -73,6 +80,8 @@ private:
     std::optional<ReadyBand> makeReady(Band& band);
     void addElement(ReadyBand& ready, const Element& element, double& growth, bool whiteBand);
     bool coversNothing(const ReadyBand& ready, const QRectF& rect) const;
+    void placeFigure(ReadyBand& ready, const WideFigure& figure, double& growth);
+    std::pair<double, double> freeSpan(const ReadyBand& ready, const WideFigure& figure, double lineBottom);
     QString valueText(const Element& element, ElementState& state);
     void accumulateSums();
     void finish();

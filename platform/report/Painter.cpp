@@ -1,6 +1,7 @@
 #include "platform/report/Painter.h"
 
 #include "platform/report/Page.h"
+#include "platform/report/TextMetrics.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -24,8 +25,8 @@ QPen thinPen() {
 
 } // namespace
 
-// The widths of the lines painted so far, measured once per font and text with the device's own
-// metrics: glyphs are placed by those, and names and amounts come back page after page.
+// The widths of the lines painted so far, measured once per font and text: glyphs are placed by
+// those, and names and amounts come back page after page.
 class PagePainter::Widths {
 public:
     double width(const QFont& font, const QPaintDevice* device, const QString& line) {
@@ -53,13 +54,23 @@ private:
     std::deque<Font> m_fonts;
 };
 
+namespace {
+// A printer or a PDF: fonts there are within a fraction of a per cent of their design size. A
+// screen is coarse at any zoom: its fonts keep their point size at the screen's resolution.
+constexpr double kFineDotsPerMm = 300 / 25.4;
+} // namespace
+
 PagePainter::PagePainter(QPainter& painter, double dotsPerMm)
-    : m_painter(painter), m_k(dotsPerMm), m_widths(std::make_unique<Widths>()) {}
+    : m_painter(painter), m_fine(report::dotsPerMm(*painter.device()) >= kFineDotsPerMm),
+      m_unit(m_fine ? dotsPerMm : kReferenceDotsPerMm), m_scale(dotsPerMm / m_unit),
+      m_widths(std::make_unique<Widths>()) {}
 
 PagePainter::~PagePainter() = default;
 
 void PagePainter::paint(const Page& page) {
     m_painter.save();
+    if (!m_fine) // drawn in reference dots, which the painter's scale takes to the screen
+        m_painter.scale(m_scale, m_scale);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_painter.setPen(thinPen());
@@ -77,7 +88,7 @@ void PagePainter::paint(const Page& page) {
 
 void PagePainter::paint(const RectItem& item) {
     clipTo(nullptr);
-    const QRectF area = scaled(item.rect, m_k);
+    const QRectF area = scaled(item.rect, m_unit);
     if (!item.outline) {
         if (item.fill)
             m_painter.fillRect(area, *item.fill);
@@ -89,12 +100,12 @@ void PagePainter::paint(const RectItem& item) {
 
 void PagePainter::paint(const LineItem& item) {
     clipTo(nullptr);
-    m_painter.drawLine(QLineF(item.line.p1() * m_k, item.line.p2() * m_k));
+    m_painter.drawLine(QLineF(item.line.p1() * m_unit, item.line.p2() * m_unit));
 }
 
 void PagePainter::paint(const TextRun& run) {
     const TextStyle& style = m_page->style(run);
-    const QRectF rect = scaled(run.rect, m_k);
+    const QRectF rect = scaled(run.rect, m_unit);
     if (style.background) {
         clipTo(nullptr);
         m_painter.fillRect(rect, *style.background);
@@ -103,27 +114,30 @@ void PagePainter::paint(const TextRun& run) {
     if (lines.isEmpty())
         return;
     // Only a text that may reach past its rect needs the clip. Its width was measured at the
-    // layout's resolution; on a fine device (a printer, PDF) glyphs are at most a per cent or two
-    // wider, so a line near the edge is measured on the device. On a screen, font sizes rounded
-    // to whole pixels can make glyphs much wider: there every clipped text keeps its clip.
-    constexpr double kFineDotsPerMm = 300 / 25.4;
+    // layout's resolution: on a screen, in the very font drawn there; on a fine device glyphs are
+    // at most a per cent or two wider, so a line near the edge is measured on the device.
     constexpr double kDeviceMargin = 1.02;
-    bool fits = m_k >= kFineDotsPerMm && double(lines.size()) * style.lineHeight <= run.rect.height() + 1e-6;
+    const QFont font = drawnFont(style.font);
+    bool fits = double(lines.size()) * style.lineHeight <= run.rect.height() + 1e-6;
     if (fits && style.clip && run.width * kDeviceMargin > run.rect.width())
         for (const QString& line : lines)
-            fits = fits && m_widths->width(style.font, m_painter.device(), line) <= rect.width();
+            fits = fits && m_widths->width(font, m_painter.device(), line) <= rect.width();
     clipTo(style.clip && !fits ? &rect : nullptr);
     useFont(run.style);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         double x = rect.left();
         if (style.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
-            const double width = m_widths->width(style.font, m_painter.device(), line);
+            const double width = m_widths->width(font, m_painter.device(), line);
             x = style.alignment & Qt::AlignRight ? rect.right() - width : rect.center().x() - width / 2;
         }
-        const double baseline = rect.top() + (double(i) * style.lineHeight + style.ascent) * m_k;
+        const double baseline = rect.top() + (double(i) * style.lineHeight + style.ascent) * m_unit;
         m_painter.drawText(QPointF(x, baseline), line);
     }
+}
+
+QFont PagePainter::drawnFont(const QFont& font) const {
+    return m_fine ? font : referenceFont(font);
 }
 
 void PagePainter::useBrush(const std::optional<QColor>& fill) {
@@ -138,7 +152,7 @@ void PagePainter::useFont(quint32 style) {
         return;
     const QFont& font = m_page->styles->at(style).font;
     if (!m_style || font != m_page->styles->at(*m_style).font)
-        m_painter.setFont(font);
+        m_painter.setFont(drawnFont(font));
     m_style = style;
 }
 

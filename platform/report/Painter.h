@@ -4,6 +4,7 @@
 // become device units through dotsPerMm.
 
 #include <QColor>
+#include <QFont>
 #include <QRectF>
 #include <QString>
 #include <memory>
@@ -21,8 +22,11 @@ struct LineItem;
 struct TextRun;
 
 // Paints pages one after the other onto one painter, each with its top-left paper corner at the
-// painter's origin. It sets brush, font and clip only when they change (on a PDF each change is a
-// block of output) and keeps the widths of the lines it aligns from page to page.
+// painter's origin. On a screen, texts are drawn in their fonts at the layout's reference
+// resolution through a scaled painter, so at every zoom their glyphs stand where the layout
+// measured them, as on paper; a printer or PDF, fine enough for fonts of their design size, is
+// drawn on in its own units. It sets brush, font and clip only when they change (on a PDF each
+// change is a block of output) and keeps the widths of the lines it aligns from page to page.
 class PagePainter {
 public:
     PagePainter(QPainter& painter, double dotsPerMm);
@@ -34,6 +38,7 @@ public:
 
 private:
     class Widths;
+    QFont drawnFont(const QFont& font) const;
     void paint(const RectItem& item);
     void paint(const LineItem& item);
     void paint(const TextRun& run);
@@ -42,7 +47,9 @@ private:
     void clipTo(const QRectF* rect);
 
     QPainter& m_painter;
-    const double m_k;
+    const bool m_fine;    // a printer or PDF rather than a screen
+    const double m_unit;  // drawing units per mm
+    const double m_scale; // device units per drawing unit
     std::unique_ptr<Widths> m_widths;
     const Page* m_page = nullptr;
     bool m_outerClip = false;

@@ -61,10 +61,14 @@ struct Element {
         false;          // one line, as wide as its text: grows right if left-aligned, left if right-aligned
     bool grows = false; // grows downward, and its band with it, when the text needs more lines
     bool resetAfterPrint = true; // expressions: the sum starts again from 0 after it printed
+    bool figure = false;         // a label printed whole on one line, as amounts are (see isFigure)
 
     bool isText() const {
         return kind == ElementKind::Label || kind == ElementKind::DataText || kind == ElementKind::Expression;
     }
+    // Sums, masked amounts and labels marked as figures are never cut, wrapped or clipped: the
+    // layout finds them room (Layout.cpp, placeFigure).
+    bool isFigure() const { return figure || kind == ElementKind::Expression || !mask.isEmpty(); }
 };
 
 enum class BandKind { Title, ColumnHeader, GroupHeader, Detail, GroupFooter, Summary };

@@ -3,14 +3,19 @@
 namespace yvo::report {
 
 namespace {
-constexpr int kReferenceDpi = 720;
-constexpr double kMmPerDot = 25.4 / kReferenceDpi;
+constexpr double kMmPerDot = 1 / kReferenceDotsPerMm;
 // Widths kept per font before the table starts again: a few MB at most.
 constexpr qsizetype kMaxKeptWidths = 1 << 16;
 } // namespace
 
+QFont referenceFont(const QFont& font) {
+    QFont sized = font;
+    sized.setPixelSize(qRound(font.pointSizeF() * kReferenceDpi / 72));
+    return sized;
+}
+
 FontMeasure::FontMeasure(const QFont& font, QPaintDevice* reference)
-    : m_metrics(font, reference), m_lineHeight(m_metrics.lineSpacing() * kMmPerDot),
+    : m_metrics(referenceFont(font), reference), m_lineHeight(m_metrics.lineSpacing() * kMmPerDot),
       m_ascent(m_metrics.ascent() * kMmPerDot), m_maxAdvance(m_metrics.maxWidth() * kMmPerDot) {
     // Printable Latin-1 but for 'f', which starts the font's ligatures, and the soft hyphen, which
     // is drawn only at a line's end.

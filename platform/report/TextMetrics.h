@@ -13,11 +13,22 @@
 
 namespace yvo::report {
 
+// Text is measured at 720 dots per inch, and drawn there on a screen, where every report font size
+// in tenths of a point is a whole number of pixels: Qt rounds a font's pixel size, so at a screen's
+// resolution a font would be up to half a pixel larger or smaller than designed, and its lines
+// several per cent wider or narrower.
+constexpr int kReferenceDpi = 720;
+constexpr double kReferenceDotsPerMm = kReferenceDpi / 25.4;
+// font at its size in pixels at the reference resolution: it measures the same on any device, and
+// a painter scaled from reference dots to a screen's places its glyphs where the layout did.
+QFont referenceFont(const QFont& font);
+
 // One font's measurements. With kerning off, a line of Latin-1 characters that form no ligature
 // is as wide as the sum of its characters' advances, which are looked up in a table; other texts
 // are shaped once and their widths kept: a report prints the same names many times.
 class FontMeasure {
 public:
+    // reference: a device of the reference resolution, which sets where tabs stop.
     FontMeasure(const QFont& font, QPaintDevice* reference);
 
     double lineHeight() const { return m_lineHeight; }

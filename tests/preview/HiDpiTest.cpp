@@ -28,13 +28,13 @@ TEST(PreviewAtDevicePixelRatio2, PagesAreDrawnAtTheScreensResolution) {
     const double logicalWidth = 215.9 * view.logicalDpiX() / 25.4;
     EXPECT_NEAR(page.width(), 2 * logicalWidth, 2.0);
 
-    // A text's black pixels have sharp edges: the image holds strokes of a single device pixel,
-    // which a page drawn at half the resolution and scaled up cannot have.
-    int thinStrokes = 0;
+    // Text edges are steep at device pixels of either parity: a page drawn at half the resolution
+    // and scaled up steps only between pixel pairs, or smoothly.
+    int steepAt[2] = {0, 0};
     for (int y = 0; y < page.height(); ++y)
-        for (int x = 1; x + 1 < page.width(); ++x)
-            if (qGray(page.pixel(x, y)) < 100 && qGray(page.pixel(x - 1, y)) > 200 &&
-                qGray(page.pixel(x + 1, y)) > 200)
-                ++thinStrokes;
-    EXPECT_GT(thinStrokes, 0);
+        for (int x = 0; x + 1 < page.width(); ++x)
+            if (std::abs(qGray(page.pixel(x, y)) - qGray(page.pixel(x + 1, y))) > 160)
+                ++steepAt[x % 2];
+    EXPECT_GT(steepAt[0], 0);
+    EXPECT_GT(steepAt[1], 0);
 }

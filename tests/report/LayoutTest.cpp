@@ -381,6 +381,50 @@ TEST(TextSizing, WordsWrapAtBlanksAndAmountsAreNeverCut) {
     EXPECT_TRUE(texts[1]->clip); // a fixed text box shows what fits
 }
 
+// An amount wider than its box grows into the free space beside it, then shrinks, never onto its
+// neighbour; a figure of several words that fits in no way takes more lines and its band grows.
+TEST(TextSizing, AWideFigureTakesFreeSpaceThenShrinksThenBreaks) {
+    Report report(QStringLiteral("Figures"));
+    report.page = smallPage();
+    MemoryDataSet data({"amount"}, {{12.5}, {1234567.891}, {1e12}});
+    report.setDataSet(&data);
+    Band& rows = report.addBand(band("Detail", BandKind::Detail, 6));
+    rows.add(label("Caption", "Total:", {0, 0, 20, 4}));
+    Element amount = dataText("Amount", "amount", {25, 0, 10, 4});
+    amount.mask = "#,0.00";
+    amount.alignment = Alignment::Right;
+    rows.add(amount);
+    Band& summary = report.addBand(band("Summary", BandKind::Summary, 6));
+    Element line =
+        label("Line", QString("Net Income : $1,000.00 - $2,000.00 = -$1,000.00 ").repeated(4).trimmed(),
+              {0, 1, 40, 4});
+    line.figure = true;
+    summary.add(line);
+    summary.add(label("After", "After", {60, 0, 20, 4}));
+    const auto pages = layoutReport(report);
+    const auto texts = pages.at(0).texts();
+    ASSERT_EQ(texts.size(), 8u);
+    const double captionEnd = texts[0]->rect.left() + 9; // "Total:" is well within 9 mm
+    for (const std::size_t row : {1u, 3u, 5u}) {
+        const TextItem& figure = *texts[row];
+        SCOPED_TRACE(figure.text().toStdString());
+        EXPECT_DOUBLE_EQ(figure.rect.right(), 45.0); // the aligned edge stays
+        EXPECT_GT(figure.rect.left(), captionEnd);
+        EXPECT_EQ(figure.lines.size(), 1);
+    }
+    EXPECT_GE(texts[1]->rect.left(), 35.0);              // fits its box
+    EXPECT_DOUBLE_EQ(texts[3]->font.pointSizeF(), 10.0); // grew into free space
+    EXPECT_LT(texts[3]->rect.left(), 35.0);
+    EXPECT_LT(texts[5]->font.pointSizeF(), 10.0); // shrank
+    EXPECT_GE(texts[5]->font.pointSizeF(), 6.0);
+    const TextItem& broken = *texts[6];
+    EXPECT_GT(broken.lines.size(), 1);
+    EXPECT_EQ(broken.text(), line.text);
+    EXPECT_GE(broken.font.pointSizeF(), 6.0);
+    EXPECT_LT(broken.rect.right(), texts[7]->rect.left());
+    EXPECT_EQ(texts[7]->text(), "After");
+}
+
 TEST(Expressions, OnlySumsOfAColumnAreUnderstood) {
     EXPECT_EQ(sumColumn("SUM(QDetailReport.TotalDue)"), "TotalDue");
     EXPECT_EQ(sumColumn(" sum( Paid ) "), "Paid");

@@ -2,15 +2,12 @@
 // Reading laid-out report pages in tests: texts in drawing order, and where a text stands.
 #include "platform/report/Page.h"
 #include "platform/text/Regional.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDate>
 #include <QStringList>
 #include <ostream>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace yvo::test {
 
