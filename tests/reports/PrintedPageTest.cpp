@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Painter.h"
+#include "platform/report/PdfWriter.h"
 #include "platform/report/Report.h"
 #include "platform/report/TextMetrics.h"
 #include "reports/RptDetailForm.h"
