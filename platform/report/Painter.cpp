@@ -3,6 +3,7 @@
 #include "platform/io/OutputTarget.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Page.h"
+#include "platform/report/PageRecords.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -266,6 +267,17 @@ void writePdf(const std::vector<Page>& pages, const QString& fileName, const Pdf
 
 int writePdf(LayoutRun& run, const QString& fileName) {
     return writePages([&run] { return run.nextPage(); }, fileName, {});
+}
+
+void writePdf(const PageStore& pages, const QString& fileName, const PdfInfo& info) {
+    int next = 0;
+    writePages(
+        [&]() -> std::optional<Page> {
+            if (next >= pages.size())
+                return std::nullopt;
+            return pages.page(next++);
+        },
+        fileName, info);
 }
 
 } // namespace yvo::report

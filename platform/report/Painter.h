@@ -19,6 +19,7 @@ struct RectItem;
 struct LineItem;
 struct TextRun;
 class LayoutRun;
+class PageStore;
 
 // Paints pages one after the other onto one painter, each with its top-left paper corner at the
 // painter's origin. It sets brush, font and clip only when they change (on a PDF each change is a
@@ -70,5 +71,7 @@ struct PdfInfo {
 void writePdf(const std::vector<Page>& pages, const QString& fileName, const PdfInfo& info = {});
 // The same for the pages of a run as they are produced; returns the page count.
 int writePdf(LayoutRun& run, const QString& fileName);
+// The same for pages held as records, decoded one at a time.
+void writePdf(const PageStore& pages, const QString& fileName, const PdfInfo& info = {});
 
 } // namespace yvo::report
