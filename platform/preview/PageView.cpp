@@ -286,7 +286,7 @@ QImage PageView::pageImage(int index) {
     image->fill(Qt::white);
     {
         QPainter painter(image.get());
-        report::paintPage(painter, m_document.page(index), k);
+        report::paintPage(painter, *m_document.page(index), k);
     }
     const QImage result = *image;
     const auto kilobytes = image->sizeInBytes() / 1024;
@@ -324,7 +324,7 @@ void PageView::paintEvent(QPaintEvent* event) {
             // Fonts keep their point size on the view's resolution: the zoom is a scale.
             const double actual = report::dotsPerMm(*viewport());
             painter.scale(k / actual, k / actual);
-            report::paintPage(painter, m_document.page(index), actual);
+            report::paintPage(painter, *m_document.page(index), actual);
             painter.restore();
         }
         if (!m_matchesOn)
