@@ -4,6 +4,7 @@
 #include "platform/preview/Output.h"
 
 #include "PreviewFixture.h"
+#include "platform/preview/Document.h"
 #include "platform/preview/PreviewWindow.h"
 
 #include <QApplication>
