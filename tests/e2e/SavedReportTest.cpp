@@ -3,10 +3,11 @@
 // its date caption and the billing file.
 #include "platform/report/SavedReport.h"
 
-#include "Program.h"
+#include "platform/ui/ColorBitBtn.h"
 #include "reports/RptDetailForm.h"
 #include "reports/RptOpenAccount.h"
 #include "reports/RptSummaryForm.h"
+#include "tests/e2e/Program.h"
 
 #include <QFileInfo>
 
@@ -15,26 +16,24 @@ using namespace yvo::test;
 
 namespace {
 
-// Four categories and 90 transactions of 2024 for three clients, most of them partly paid: the
+// Four categories and 150 clients with one transaction of 2024 each, most of them partly paid: the
 // Detailed Report and Open Invoices run to several pages.
-QString manyTransactions() {
+QString manyClients() {
     QString sql = QStringLiteral(
         "INSERT INTO INEXTB VALUES (1, 'Consulting', 'IN'), (2, 'Hosting', 'IN'), (3, 'Rent', 'EX'),"
-        "                          (4, 'Travel', 'EX');"
-        "INSERT INTO CLIENTS VALUES (1, 'Anna', 'Smith', 'Acme', 0, 0, 0),"
-        "                           (2, 'Bob', 'Jones', '\u00A2st Avenue Books', 1, 0, 0),"
-        "                           (3, 'Cleo', 'Park', 'Park & Sons, a name long enough to wrap', 0, 0, 0);"
-        "INSERT INTO TRANS VALUES ");
-    for (int i = 0; i < 90; ++i)
-        sql += QStringLiteral("%1(%2, %3, %4, %5, %6, %7)")
-                   .arg(i ? QStringLiteral(",") : QString())
-                   .arg(i + 1)
-                   .arg(i % 3 + 1)
-                   .arg(i % 4 + 1)
-                   .arg(45292 + i * 4) // from 1/1/2024 on
-                   .arg(100 + i * 7.25)
-                   .arg(i % 5 ? 50 : 0);
-    return sql + u';';
+        "                          (4, 'Travel', 'EX');");
+    for (int i = 1; i <= 150; ++i)
+        sql +=
+            QStringLiteral("INSERT INTO CLIENTS VALUES (%1, 'Anna %1', 'Smith', '%2', %3, 0, 0);"
+                           "INSERT INTO TRANS VALUES (%1, %1, %4, %5, %6, %7);")
+                .arg(i)
+                .arg(i % 7 ? QStringLiteral("Acme") : QStringLiteral("\u00A2st Avenue Books, a name to wrap"))
+                .arg(i % 7 ? 0 : 1)
+                .arg(i % 4 + 1)
+                .arg(45292 + i * 2) // from 1/1/2024 on
+                .arg(100 + i * 7.25)
+                .arg(i % 5 ? 50 : 0);
+    return sql;
 }
 
 QStringList groupStarts(const std::vector<report::Page>& pages) {
@@ -52,7 +51,7 @@ QStringList groupStarts(const std::vector<report::Page>& pages) {
 } // namespace
 
 TEST(SavedReports, EveryPageOfTheThreeReportsComesBackExactly) {
-    Program p(manyTransactions());
+    Program p(manyClients());
     Program::typeDates("1/1/2024", "12/31/2024");
     struct Case {
         const char* why;
