@@ -8,7 +8,8 @@
 //   bench-report-figures FILE REPORT pdf N [PAGES]  the first PAGES held pages written as PDF; as many
 //                                                   blank pages written by the same PDF writer
 //   bench-report-figures FILE REPORT memory         what the rows hold; the peak with every page held
-//                                                   as the preview holds them; their saved report's size
+//                                                   as the preview holds them; decoding them all;
+//                                                   their saved report's size
 //
 // REPORT is detailed, summary or open-invoices.
 
@@ -233,6 +234,11 @@ int run(const QStringList& args) {
         print("rows_bytes", double(opened - started));
         print("pages_bytes", double(held - opened));
         print("peak_bytes", double(statusBytes("VmHWM") - started));
+        // What a search over every page costs: each page decoded once.
+        const auto start = Clock::now();
+        for (int i = 0; i < pages.size(); ++i)
+            pages.page(i);
+        print("decode_ms", msSince(start));
         QTemporaryDir out;
         const QString saved = out.filePath(QStringLiteral("report.yvr"));
         yvo::report::saveReportFile(

@@ -4,6 +4,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 // A record, before compression, little-endian, in columns so that like values lie together and
@@ -25,7 +26,10 @@ namespace {
 // A record's size before compression: far above any page's (a full page is a few tens of KB).
 constexpr quint32 kMaxRecordBytes = 64u << 20;
 constexpr quint32 kMaxStyles = 65536;
-constexpr double kMaxPaper = 10000; // mm
+constexpr qsizetype kMaxFontText = 1000; // characters of a family or style name
+constexpr quint32 kMaxFamilies = 64;
+constexpr double kMaxFontSize = 1000; // points or pixels
+constexpr double kMaxPaper = 10000;   // mm
 constexpr int kMaxGroupLevel = 255;
 constexpr int kCompression = 6;
 
@@ -268,15 +272,103 @@ Page decodePage(QByteArrayView record, std::shared_ptr<const TextStyles> styles)
     return page;
 }
 
+// A font as the properties it sets (its resolve mask) and their values; those it leaves unset
+// follow the application's font, as they did where it was written. Never QDataStream's own QFont
+// format: reading that trusts the counts it reads.
+void writeFont(QDataStream& out, const QFont& font) {
+    const QStringList families = font.families();
+    out << quint32(font.resolveMask()) << quint32(families.size());
+    for (const QString& family : families)
+        out << family;
+    out << font.styleName() << font.pointSizeF() << qint32(font.pixelSize()) << qint32(font.weight())
+        << quint8(font.style()) << font.underline() << font.overline() << font.strikeOut()
+        << font.fixedPitch() << font.kerning() << qint32(font.stretch()) << quint8(font.letterSpacingType())
+        << font.letterSpacing() << font.wordSpacing() << quint8(font.capitalization())
+        << quint8(font.hintingPreference()) << quint32(font.styleStrategy()) << quint8(font.styleHint());
+}
+
+QFont readFont(QDataStream& in, const std::function<void(bool)>& check) {
+    quint32 mask = 0, familyCount = 0, strategy = 0;
+    in >> mask >> familyCount;
+    check(familyCount <= kMaxFamilies);
+    QStringList families;
+    for (quint32 i = 0; i < familyCount; ++i) {
+        QString family;
+        in >> family;
+        check(family.size() <= kMaxFontText);
+        families << family;
+    }
+    QString styleName;
+    double pointSize = 0, letterSpacing = 0, wordSpacing = 0;
+    qint32 pixelSize = 0, weight = 0, stretch = 0;
+    quint8 style = 0, spacingType = 0, capitalization = 0, hinting = 0, styleHint = 0;
+    bool underline = false, overline = false, strikeOut = false, fixedPitch = false, kerning = false;
+    in >> styleName >> pointSize >> pixelSize >> weight >> style >> underline >> overline >> strikeOut >>
+        fixedPitch >> kerning >> stretch >> spacingType >> letterSpacing >> wordSpacing >> capitalization >>
+        hinting >> strategy >> styleHint;
+    const bool sized =
+        (pointSize > 0 && pointSize <= kMaxFontSize) || (pixelSize > 0 && pixelSize <= kMaxFontSize);
+    check(styleName.size() <= kMaxFontText && sized && weight >= 1 && weight <= 1000 &&
+          style <= QFont::StyleOblique && stretch >= 0 && stretch <= 4000 &&
+          spacingType <= QFont::AbsoluteSpacing && std::isfinite(letterSpacing) &&
+          std::abs(letterSpacing) <= 1000 && std::isfinite(wordSpacing) && std::abs(wordSpacing) <= 1000 &&
+          capitalization <= QFont::Capitalize && hinting <= QFont::PreferFullHinting &&
+          styleHint <= QFont::Fantasy);
+
+    QFont font;
+    const auto set = [mask](QFont::ResolveProperties property) { return (mask & property) != 0; };
+    if (set(QFont::FamiliesResolved) || set(QFont::FamilyResolved))
+        font.setFamilies(families);
+    if (set(QFont::StyleNameResolved))
+        font.setStyleName(styleName);
+    if (set(QFont::SizeResolved)) {
+        if (pixelSize > 0)
+            font.setPixelSize(pixelSize);
+        else
+            font.setPointSizeF(pointSize);
+    }
+    if (set(QFont::WeightResolved))
+        font.setWeight(QFont::Weight(weight));
+    if (set(QFont::StyleResolved))
+        font.setStyle(QFont::Style(style));
+    if (set(QFont::UnderlineResolved))
+        font.setUnderline(underline);
+    if (set(QFont::OverlineResolved))
+        font.setOverline(overline);
+    if (set(QFont::StrikeOutResolved))
+        font.setStrikeOut(strikeOut);
+    if (set(QFont::FixedPitchResolved))
+        font.setFixedPitch(fixedPitch);
+    if (set(QFont::KerningResolved))
+        font.setKerning(kerning);
+    if (set(QFont::StretchResolved))
+        font.setStretch(stretch);
+    if (set(QFont::LetterSpacingResolved))
+        font.setLetterSpacing(QFont::SpacingType(spacingType), letterSpacing);
+    if (set(QFont::WordSpacingResolved))
+        font.setWordSpacing(wordSpacing);
+    if (set(QFont::CapitalizationResolved))
+        font.setCapitalization(QFont::Capitalization(capitalization));
+    if (set(QFont::HintingPreferenceResolved))
+        font.setHintingPreference(QFont::HintingPreference(hinting));
+    if (set(QFont::StyleStrategyResolved))
+        font.setStyleStrategy(QFont::StyleStrategy(strategy));
+    if (set(QFont::StyleHintResolved))
+        font.setStyleHint(QFont::StyleHint(styleHint), QFont::StyleStrategy(strategy));
+    return font;
+}
+
 void writeStyles(QDataStream& out, const TextStyles& styles) {
     out << quint32(styles.size());
-    for (const TextStyle& style : styles)
-        out << style.font << quint32(style.alignment.toInt()) << style.lineHeight << style.ascent
-            << bool(style.background) << style.background.value_or(QColor()) << style.clip << style.multiLine;
+    for (const TextStyle& style : styles) {
+        writeFont(out, style.font);
+        out << quint32(style.alignment.toInt()) << style.lineHeight << style.ascent << bool(style.background)
+            << style.background.value_or(QColor()) << style.clip << style.multiLine;
+    }
 }
 
 TextStyles readStyles(QDataStream& in) {
-    const auto check = [&in](bool sound) {
+    const std::function<void(bool)> check = [&in](bool sound) {
         if (in.status() != QDataStream::Ok || !sound)
             throw RecordError("damaged style table");
     };
@@ -286,13 +378,13 @@ TextStyles readStyles(QDataStream& in) {
     TextStyles styles;
     for (quint32 i = 0; i < count; ++i) {
         TextStyle style;
+        style.font = readFont(in, check);
         quint32 alignment = 0;
         bool background = false;
         QColor color;
-        in >> style.font >> alignment >> style.lineHeight >> style.ascent >> background >> color >>
-            style.clip >> style.multiLine;
-        const double size = style.font.pointSizeF() > 0 ? style.font.pointSizeF() : style.font.pixelSize();
-        check(size > 0 && size <= 1000 && std::isfinite(style.lineHeight) && std::isfinite(style.ascent) &&
+        in >> alignment >> style.lineHeight >> style.ascent >> background >> color >> style.clip >>
+            style.multiLine;
+        check(std::isfinite(style.lineHeight) && std::isfinite(style.ascent) &&
               std::abs(style.lineHeight) <= kMaxPaper && std::abs(style.ascent) <= kMaxPaper &&
               (alignment & ~quint32(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) == 0 &&
               (!background || color.isValid()));

@@ -169,6 +169,43 @@ TEST(PageRecords, TheStoreKeepsTheLatestStyleTableOfARunAndRefusesAnotherRun) {
     EXPECT_THROW(store.add(makePage(std::make_shared<const TextStyles>(other))), std::logic_error);
 }
 
+TEST(PageRecords, FontsComeBackWithEveryPropertyTheySet) {
+    QFont pixels;
+    pixels.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    pixels.setPixelSize(13);
+    pixels.setStretch(QFont::Condensed);
+    pixels.setStyleName(QStringLiteral("Book"));
+    QFont spaced = Report::makeFont(9, true, QStringLiteral("Courier New"));
+    spaced.setKerning(true);
+    spaced.setFixedPitch(true);
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    spaced.setWordSpacing(1.25);
+    spaced.setCapitalization(QFont::SmallCaps);
+    spaced.setUnderline(true);
+    spaced.setOverline(true);
+    spaced.setStrikeOut(true);
+    spaced.setStyle(QFont::StyleOblique);
+    spaced.setStyleHint(QFont::Monospace, QFont::PreferAntialias);
+    spaced.setHintingPreference(QFont::PreferFullHinting);
+    TextStyles styles;
+    for (const QFont& font : {Report::makeFont(10), pixels, spaced, QFont()})
+        styles.push_back(TextStyle{font, Qt::AlignLeft, 4, 3, std::nullopt, true, false});
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        writeStyles(out, styles);
+    }
+    QDataStream in(bytes);
+    const TextStyles back = readStyles(in);
+    ASSERT_EQ(back.size(), styles.size());
+    for (std::size_t i = 0; i < styles.size(); ++i) {
+        EXPECT_EQ(back[i].font, styles[i].font) << styles[i].font.toString().toStdString();
+        EXPECT_EQ(back[i].font.kerning(), styles[i].font.kerning()) << i;
+        EXPECT_EQ(back[i].font.hintingPreference(), styles[i].font.hintingPreference()) << i;
+        EXPECT_EQ(back[i].font.families(), styles[i].font.families()) << i;
+    }
+}
+
 TEST(SavedReport, TheFileGivesBackItsPagesAndWhatItSaysAboutThem) {
     const PageStore store = makeStore(3);
     const SavedReport saved = parseSavedReport(savedBytes(store), QStringLiteral("q1.yvr"));
