@@ -274,7 +274,7 @@ Page decodePage(QByteArrayView record, std::shared_ptr<const TextStyles> styles)
 
 // A font as the properties it sets (its resolve mask) and their values; those it leaves unset
 // follow the application's font, as they did where it was written. Never QDataStream's own QFont
-// format: reading that trusts the counts it reads.
+// and QColor formats: reading them trusts the counts and kinds they read.
 void writeFont(QDataStream& out, const QFont& font) {
     const QStringList families = font.families();
     out << quint32(font.resolveMask()) << quint32(families.size());
@@ -363,7 +363,7 @@ void writeStyles(QDataStream& out, const TextStyles& styles) {
     for (const TextStyle& style : styles) {
         writeFont(out, style.font);
         out << quint32(style.alignment.toInt()) << style.lineHeight << style.ascent << bool(style.background)
-            << style.background.value_or(QColor()) << style.clip << style.multiLine;
+            << quint64(style.background.value_or(QColor()).rgba64()) << style.clip << style.multiLine;
     }
 }
 
@@ -381,16 +381,15 @@ TextStyles readStyles(QDataStream& in) {
         style.font = readFont(in, check);
         quint32 alignment = 0;
         bool background = false;
-        QColor color;
+        quint64 color = 0;
         in >> alignment >> style.lineHeight >> style.ascent >> background >> color >> style.clip >>
             style.multiLine;
         check(std::isfinite(style.lineHeight) && std::isfinite(style.ascent) &&
               std::abs(style.lineHeight) <= kMaxPaper && std::abs(style.ascent) <= kMaxPaper &&
-              (alignment & ~quint32(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) == 0 &&
-              (!background || color.isValid()));
+              (alignment & ~quint32(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) == 0);
         style.alignment = Qt::Alignment::fromInt(int(alignment));
         if (background)
-            style.background = color;
+            style.background = QColor::fromRgba64(QRgba64::fromRgba64(color));
         styles.push_back(std::move(style));
     }
     return styles;
