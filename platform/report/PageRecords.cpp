@@ -313,7 +313,7 @@ QFont readFont(QDataStream& in, const std::function<void(bool)>& check) {
           spacingType <= QFont::AbsoluteSpacing && std::isfinite(letterSpacing) &&
           std::abs(letterSpacing) <= 1000 && std::isfinite(wordSpacing) && std::abs(wordSpacing) <= 1000 &&
           capitalization <= QFont::Capitalize && hinting <= QFont::PreferFullHinting &&
-          styleHint <= QFont::Fantasy);
+          styleHint <= QFont::Fantasy && strategy <= 0xFFFF);
 
     QFont font;
     const auto set = [mask](QFont::ResolveProperties property) { return (mask & property) != 0; };
