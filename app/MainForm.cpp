@@ -458,6 +458,15 @@ void TFmain::ComputeNetIncome() {
     FNetIncomeText = yvo::app::netIncomeLine(income, expense);
 }
 
+namespace {
+
+// The billing file a connection reads, as a saved report names it.
+QString billingFileName(const yvo::db::Connection& connection) {
+    return yvo::db::Connection::settingValue(connection.connectionString(), QStringLiteral("Data Source"));
+}
+
+} // namespace
+
 QString TFmain::dateRangeText() const {
     return yvo::text::formatShortDate(DTPStart->date()) + QStringLiteral(" to ") +
            yvo::text::formatShortDate(DTPEnd->date());
@@ -481,6 +490,8 @@ void TFmain::BBDetailClick() {
     FrptDetail->NetIncomeText = FNetIncomeText;
     FrptDetail->PaidDateText = paidDateText();
     FrptDetail->QRClient->documentName = QStringLiteral("Detailed Report ") + dateRangeText();
+    FrptDetail->QRClient->caption = FrptDetail->PaidDateText;
+    FrptDetail->QRClient->billingFile = billingFileName(*dmYVO->ADOC);
     FrptDetail->QRClient->preview();
 }
 
@@ -494,6 +505,8 @@ void TFmain::BBSummaryClick() {
     FRptSummary->NetIncomeText = FNetIncomeText;
     FRptSummary->PaidDateText = paidDateText();
     FRptSummary->QRCat->documentName = QStringLiteral("Summary Report ") + dateRangeText();
+    FRptSummary->QRCat->caption = FRptSummary->PaidDateText;
+    FRptSummary->QRCat->billingFile = billingFileName(*dmYVO->ADOC);
     FRptSummary->QRCat->preview();
 }
 
@@ -503,6 +516,7 @@ void TFmain::OpenInvoicesRzBitBtnClick() {
     const yvo::db::SnapshotScope snapshot(*dmOpenAccount->ADOC);
     dmOpenAccount->QOpenAccount->close();
     dmOpenAccount->QOpenAccount->open();
+    FRptOpenAccount->QRopenAccount->billingFile = billingFileName(*dmOpenAccount->ADOC);
     FRptOpenAccount->QRopenAccount->preview();
 }
 

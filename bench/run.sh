@@ -9,7 +9,7 @@
 #   layout       detail rows laid out per second, against walking the same rows without placing them
 #   PDF          held pages written per second, against the same PDF writer writing blank pages
 #   memory       peak bytes per row with every page held as the preview holds them, against what
-#                the rows alone hold once open
+#                the rows alone hold once open; bytes per page held, and in a saved report (.yvr)
 # Times are min / median of RUNS runs (default 5). Builds what it needs in build/dev; BENCH_FIGURES
 # names another build's bench-report-figures to measure (a build from before a change); the SQL
 # texts always come from this tree's.
@@ -79,12 +79,15 @@ printf '%-30s %-16s %-26s\n' "PDF, KB/page" detailed \
 
 for report in detailed summary open-invoices; do
     "$bench" "$file" "$report" memory >"$work/$report.memory"
-    read -r rows pages rowsBytes pagesBytes peak < <(awk '{ v[$1] = $2 } END {
-        print v["rows"], v["pages"], v["rows_bytes"], v["pages_bytes"], v["peak_bytes"] }' "$work/$report.memory")
+    read -r rows pages rowsBytes pagesBytes peak yvrBytes < <(awk '{ v[$1] = $2 } END {
+        print v["rows"], v["pages"], v["rows_bytes"], v["pages_bytes"], v["peak_bytes"], v["yvr_bytes"] + 0 }' \
+        "$work/$report.memory")
     printf '%-30s %-16s %-26s %-26s %s\n' "peak memory, bytes/row" "$report" \
         "$(awk -v p="$peak" -v r="$rows" 'BEGIN { printf "%.0f", p / (r > 0 ? r : 1) }')" \
         "$(awk -v b="$rowsBytes" -v r="$rows" 'BEGIN { printf "%.0f (rows alone)", b / (r > 0 ? r : 1) }')" \
         "<= 200"
     printf '%-30s %-16s %-26s\n' "held per page, bytes" "$report" \
         "$(awk -v b="$pagesBytes" -v p="$pages" 'BEGIN { printf "%.0f", b / (p > 0 ? p : 1) }')"
+    printf '%-30s %-16s %-26s\n' "saved report, bytes/page" "$report" \
+        "$(awk -v b="$yvrBytes" -v p="$pages" 'BEGIN { printf "%.0f", b / (p > 0 ? p : 1) }')"
 done

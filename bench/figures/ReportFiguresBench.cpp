@@ -9,6 +9,8 @@
 //   bench-report-figures FILE REPORT pdf N [PAGES]  the first PAGES held pages written as PDF; as many
 //                                                   blank pages written by the same PDF writer
 //   bench-report-figures FILE REPORT memory         what the rows hold; the peak with every page held
+//                                                   as the preview holds them; decoding them all;
+//                                                   their saved report's size
 //
 // REPORT is detailed, summary or open-invoices.
 
@@ -23,12 +25,14 @@
 #include "platform/report/Layout.h"
 #include "platform/report/PdfWriter.h"
 #include "platform/report/Report.h"
+#include "platform/report/SavedReport.h"
 #include "platform/text/Regional.h"
 #include "platform/text/StringList.h"
 #include "reports/RptDetailForm.h"
 #include "reports/RptOpenAccount.h"
 #include "reports/RptSummaryForm.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -231,16 +235,27 @@ int run(const QStringList& args) {
         }
     } else if (figure == QLatin1String("memory")) {
         const long opened = statusBytes("VmRSS");
-        std::vector<yvo::report::Page> pages;
+        yvo::report::PageStore pages;
         yvo::report::LayoutRun layout(form);
         while (auto page = layout.nextPage())
-            pages.push_back(std::move(*page));
+            pages.add(*page);
         const long held = statusBytes("VmRSS");
         print("pages", double(pages.size()));
+        print("records_bytes", double(pages.bytes()));
         print("start_bytes", double(started - baseline));
         print("rows_bytes", double(opened - started));
         print("pages_bytes", double(held - opened));
         print("peak_bytes", double(statusBytes("VmHWM") - started));
+        // What a search over every page costs: each page decoded once.
+        const auto start = Clock::now();
+        for (int i = 0; i < pages.size(); ++i)
+            pages.page(i);
+        print("decode_ms", msSince(start));
+        QTemporaryDir out;
+        const QString saved = out.filePath(QStringLiteral("report.yvr"));
+        yvo::report::saveReportFile(
+            saved, {form.documentName, form.caption, QDateTime::currentDateTime(), args.at(1)}, pages);
+        print("yvr_bytes", double(QFileInfo(saved).size()));
     } else {
         std::fprintf(stderr, "unknown figure %s\n", qPrintable(figure));
         return 2;

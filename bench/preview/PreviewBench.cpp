@@ -12,6 +12,7 @@
 #include "data/YVODataModule.h"
 #include "platform/db/ProgramFile.h"
 #include "platform/db/Query.h"
+#include "platform/preview/Document.h"
 #include "platform/preview/FindBar.h"
 #include "platform/preview/PageView.h"
 #include "platform/preview/PreviewWindow.h"
@@ -66,7 +67,7 @@ void bench(const QString& fileName) {
     window.generate(*detail.QRClient);
     while (window.generating())
         QCoreApplication::processEvents();
-    const int pages = int(window.pages().size());
+    const int pages = window.pageCount();
     std::printf("Detailed report over %s: %d rows, %d pages laid out in %.1f s\n", qPrintable(fileName),
                 query.recordCount(), pages, msSince(start) / 1000);
     QApplication::processEvents();
@@ -86,10 +87,10 @@ void bench(const QString& fileName) {
                 total / 1000, total / (pages - 1), slowest, window.currentPage() + 1);
 
     // A client's name on the last page: its last text of letters only that no caption has.
-    const yvo::report::Page& last = window.pages().back();
+    const std::shared_ptr<const yvo::report::Page> last = window.document().page(pages - 1);
     static const QRegularExpression letters(QStringLiteral("^[A-Za-z][A-Za-z ]{4,}$"));
     QString name;
-    for (const yvo::report::TextItem* text : last.texts())
+    for (const yvo::report::TextItem* text : last->texts())
         if (letters.match(text->text()).hasMatch() && !text->text().startsWith(QLatin1String("Total")))
             name = text->text();
     window.showPage(0);

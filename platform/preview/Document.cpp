@@ -5,11 +5,15 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
+#include <stdexcept>
 
 namespace yvo::preview {
 
 namespace {
 constexpr int kSliceMs = 30; // layout time per event-loop turn while generating
+// Pages kept decoded: more than a screen shows at once, thumbnails included.
+constexpr std::size_t kDecodedPages = 12;
 } // namespace
 
 Document::Document(QObject* parent) : QObject(parent), m_timer(new QTimer(this)) {
@@ -23,12 +27,60 @@ void Document::generate(report::Report& report) {
     stop();
     m_report = &report;
     m_pages.clear();
+    m_decoded.clear();
     m_outline.clear();
+    m_opened.reset();
+    m_made = QDateTime::currentDateTime();
     m_error = nullptr;
     m_run = std::make_unique<report::LayoutRun>(report);
     generateSome();
     if (m_run)
         m_timer->start();
+}
+
+void Document::open(report::SavedReport saved) {
+    stop();
+    m_report = nullptr;
+    m_decoded.clear();
+    m_outline.clear();
+    m_error = nullptr;
+    m_pages = std::move(saved.pages);
+    m_opened = std::move(saved.info);
+    for (int index = 0; index < pageCount(); ++index)
+        addPageInfo(m_pages.page(index), index);
+    if (pageCount() > 0)
+        Q_EMIT pagesAdded(0);
+    Q_EMIT finished();
+}
+
+report::SavedReportInfo Document::info() const {
+    if (m_opened)
+        return *m_opened;
+    if (!m_report)
+        return {};
+    return {m_report->documentName, m_report->caption, m_made, m_report->billingFile};
+}
+
+std::shared_ptr<const report::Page> Document::page(int index) const {
+    if (index < 0 || index >= pageCount())
+        throw std::out_of_range("No such page");
+    const auto found = std::find_if(m_decoded.begin(), m_decoded.end(),
+                                    [index](const auto& decoded) { return decoded.first == index; });
+    if (found != m_decoded.end()) {
+        std::rotate(found, found + 1, m_decoded.end());
+        return m_decoded.back().second;
+    }
+    if (m_decoded.size() == kDecodedPages)
+        m_decoded.erase(m_decoded.begin());
+    m_decoded.emplace_back(index, std::make_shared<const report::Page>(m_pages.page(index)));
+    return m_decoded.back().second;
+}
+
+void Document::addPageInfo(const report::Page& page, int index) {
+    if (index == 0)
+        m_paper = page.paper;
+    for (const report::GroupStart& start : page.groupStarts)
+        m_outline.push_back(OutlineEntry{start.key, start.level, index, start.top});
 }
 
 void Document::stop() {
@@ -45,12 +97,12 @@ void Document::endRun() {
 double Document::progress() const {
     if (m_run)
         return m_run->progress();
-    return m_report ? 1.0 : 0.0;
+    return m_report || m_opened ? 1.0 : 0.0;
 }
 
 QSizeF Document::paper() const {
     if (!m_pages.empty())
-        return m_pages.front().paper;
+        return m_paper;
     return m_report ? m_report->page.paper : report::PageSetup().paper;
 }
 
@@ -65,9 +117,8 @@ void Document::generateSome() {
             auto page = m_run->nextPage();
             if (!page)
                 break;
-            for (const report::GroupStart& start : page->groupStarts)
-                m_outline.push_back(OutlineEntry{start.key, start.level, pageCount(), start.top});
-            m_pages.push_back(std::move(*page));
+            addPageInfo(*page, pageCount());
+            m_pages.add(*page);
         } while (slice.elapsed() < kSliceMs);
     } catch (...) {
         m_error = std::current_exception();

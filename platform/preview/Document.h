@@ -1,13 +1,19 @@
 #pragma once
 // The one model every part of the preview reads: the pages of a report run as they are produced,
-// and the outline of its groups. The run goes on from the event loop in short slices, so the
-// window stays responsive and shows the first page at once.
+// or of a saved report, and the outline of their groups. The run goes on from the event loop in
+// short slices, so the window stays responsive and shows the first page at once.
+// Finished pages are held as compact records (PageRecords.h), a few KB each, and decoded when read;
+// the pages read last are kept decoded, so the pages on screen are not decoded again.
 
-#include "platform/report/Page.h"
+#include "platform/report/PageRecords.h"
+#include "platform/report/SavedReport.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -36,17 +42,23 @@ public:
     // Starts a run of report: the first page is laid out at once, the others follow from the event
     // loop. An exception from the run stops it; error() has it and failed() is emitted.
     void generate(report::Report& report);
+    // Shows the pages of a saved report; there is no report to run.
+    void open(report::SavedReport saved);
     // Stops a run still producing pages; the pages so far stay.
     void stop();
     bool generating() const { return m_run != nullptr; }
     std::exception_ptr error() const { return m_error; }
     report::Report* report() const { return m_report; }
+    bool opened() const { return m_opened.has_value(); } // pages of a saved report
+    // What a saved report of these pages says about them (for pages opened from a file, what it said).
+    report::SavedReportInfo info() const;
     // Share of the run done, 0 to 1; 0 before any run.
     double progress() const;
 
-    const std::vector<report::Page>& pages() const { return m_pages; }
-    int pageCount() const { return int(m_pages.size()); }
-    const report::Page& page(int index) const { return m_pages.at(std::size_t(index)); }
+    int pageCount() const { return m_pages.size(); }
+    // A page, decoded; throws std::out_of_range for a page it does not have.
+    std::shared_ptr<const report::Page> page(int index) const;
+    const report::PageStore& store() const { return m_pages; }
     // The paper of the report's pages, mm (the set-up's until a page exists).
     QSizeF paper() const;
     const std::vector<OutlineEntry>& outline() const { return m_outline; }
@@ -59,10 +71,17 @@ Q_SIGNALS:
 private:
     void generateSome();
     void endRun();
+    // Takes the page's group starts into the outline, and the paper of the first.
+    void addPageInfo(const report::Page& page, int index);
 
     report::Report* m_report = nullptr;
     std::unique_ptr<report::LayoutRun> m_run;
-    std::vector<report::Page> m_pages;
+    report::PageStore m_pages;
+    // The pages decoded last, the latest read at the back.
+    mutable std::vector<std::pair<int, std::shared_ptr<const report::Page>>> m_decoded;
+    std::optional<report::SavedReportInfo> m_opened; // pages opened from a file
+    QDateTime m_made;
+    QSizeF m_paper; // the first page's
     std::vector<OutlineEntry> m_outline;
     std::exception_ptr m_error;
     QTimer* m_timer = nullptr;

@@ -74,13 +74,13 @@ void FindBar::setText(const QString& text) {
 
 void FindBar::restart() {
     m_search.setText(m_field->text(), m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    m_search.addPages(m_document.pages());
+    m_search.addPages(m_document.store());
     m_view.setCurrentMatch(-1, {});
     updateStatus();
 }
 
 void FindBar::pagesAdded() {
-    m_search.addPages(m_document.pages());
+    m_search.addPages(m_document.store());
     updateStatus();
 }
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 
 namespace yvo::preview {
 
@@ -40,6 +41,8 @@ const char* themeName(Glyph glyph) {
         return "document-page-setup";
     case Glyph::Print:
         return "document-print";
+    case Glyph::Open:
+        return "document-open";
     case Glyph::Save:
         return "document-save-as";
     case Glyph::Close:
@@ -147,6 +150,13 @@ void draw(QPainter& p, Glyph glyph) {
             p.setPen(QPen(accent, 3));
             p.drawLine(QPointF(20, 30), QPointF(30, 20));
         }
+        break;
+    case Glyph::Open: // a folder, its front open
+        p.setBrush(QColor(230, 190, 90));
+        p.drawRect(QRectF(3, 7, 24, 19));
+        drawPage(p, QRectF(8, 4, 14, 12));
+        p.setBrush(accent);
+        p.drawPolygon(QPolygonF({{3, 26}, {9, 14}, {30, 14}, {27, 26}}));
         break;
     case Glyph::Save:
         p.setBrush(accent);

@@ -22,6 +22,7 @@ enum class Glyph {
     Find,
     PrinterSetup,
     Print,
+    Open,
     Save,
     Close,
 };

@@ -1,6 +1,6 @@
 #include "platform/preview/Output.h"
 
-#include "platform/report/Page.h"
+#include "platform/report/PageRecords.h"
 #include "platform/report/Painter.h"
 #include "platform/report/Report.h"
 
@@ -35,9 +35,9 @@ std::pair<int, int> printedRange(const QPrinter& printer, int current, int count
     return {0, count - 1};
 }
 
-void printPages(QPrinter& printer, const std::vector<report::Page>& pages, int from, int to) {
+void printPages(QPrinter& printer, const report::PageStore& pages, int from, int to) {
     from = std::max(from, 0);
-    to = std::min(to, int(pages.size()) - 1);
+    to = std::min(to, pages.size() - 1);
     if (from > to)
         return;
     printer.setFullPage(true);
@@ -53,7 +53,7 @@ void printPages(QPrinter& printer, const std::vector<report::Page>& pages, int f
             if (!first && !printer.newPage())
                 throw std::runtime_error("The printer failed");
             first = false;
-            const report::Page& page = pages[std::size_t(index)];
+            const report::Page page = pages.page(index);
             const double fit =
                 std::min({1.0, paper.width() / page.paper.width(), paper.height() / page.paper.height()});
             painter.save();

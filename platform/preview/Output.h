@@ -5,12 +5,11 @@
 
 #include <QString>
 #include <utility>
-#include <vector>
 
 class QPrinter;
 
 namespace yvo::report {
-struct Page;
+class PageStore;
 struct PageSetup;
 } // namespace yvo::report
 
@@ -26,7 +25,7 @@ std::pair<int, int> printedRange(const QPrinter& printer, int current, int count
 // Prints pages from..to (0-based, inclusive) on the printer's paper as it is set up, each page from
 // the paper's corner at its real size, made smaller only where it would not fit. Makes the copies
 // when the printer cannot make them itself. Throws std::runtime_error when the printer fails.
-void printPages(QPrinter& printer, const std::vector<report::Page>& pages, int from, int to);
+void printPages(QPrinter& printer, const report::PageStore& pages, int from, int to);
 
 // fileName with suffix (".pdf") added when the name has no suffix of its own.
 QString withSuffix(const QString& fileName, QStringView suffix);

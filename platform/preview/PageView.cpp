@@ -282,7 +282,7 @@ QImage PageView::pageImage(int index) {
     image->fill(Qt::white);
     {
         QPainter painter(image.get());
-        report::paintPage(painter, m_document.page(index), k);
+        report::paintPage(painter, *m_document.page(index), k);
     }
     const QImage result = *image;
     const auto kilobytes = image->sizeInBytes() / 1024;
@@ -317,7 +317,7 @@ void PageView::paintEvent(QPaintEvent* event) {
             painter.save();
             painter.setClipRect(area & event->rect());
             painter.translate(area.topLeft());
-            report::paintPage(painter, m_document.page(index), k);
+            report::paintPage(painter, *m_document.page(index), k);
             painter.restore();
         }
         if (!m_matchesOn)

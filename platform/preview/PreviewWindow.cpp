@@ -159,6 +159,7 @@ void PreviewWindow::createActions() {
     tools->addSeparator();
     m_setup = add(Glyph::PrinterSetup, tr("Printer Setup"), {}, [this] { printerSetup(); });
     m_print = add(Glyph::Print, tr("Print"), {QKeySequence(Qt::CTRL | Qt::Key_P)}, [this] { print(); });
+    add(Glyph::Open, tr("Open"), {QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { openFromDialog(); });
     m_save = add(Glyph::Save, tr("Save"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { saveToPdf(); });
     tools->addSeparator();
     add(Glyph::Close, tr("Close"), {QKeySequence(Qt::Key_Escape)}, [this] { closeFindBarOrWindow(); });
@@ -188,6 +189,17 @@ void PreviewWindow::generate(report::Report& report) {
     updateState();
 }
 
+void PreviewWindow::open(report::SavedReport saved) {
+    if (!saved.info.name.isEmpty())
+        setWindowTitle(saved.info.name);
+    m_document->open(std::move(saved));
+    report::PageSetup setup;
+    setup.paper = m_document->paper();
+    setUpPrinter(m_printer, setup);
+    updateZoomBox();
+    updateState();
+}
+
 bool PreviewWindow::generating() const {
     return m_document->generating();
 }
@@ -196,8 +208,8 @@ std::exception_ptr PreviewWindow::error() const {
     return m_document->error();
 }
 
-const std::vector<report::Page>& PreviewWindow::pages() const {
-    return m_document->pages();
+int PreviewWindow::pageCount() const {
+    return m_document->pageCount();
 }
 
 int PreviewWindow::currentPage() const {
@@ -253,7 +265,7 @@ void PreviewWindow::updateState() {
     m_prior->setEnabled(currentPage() > 0);
     m_next->setEnabled(currentPage() + 1 < count);
     m_last->setEnabled(currentPage() + 1 < count);
-    const bool done = m_document->report() && !generating();
+    const bool done = (m_document->report() || m_document->opened()) && !generating();
     m_setup->setEnabled(done);
     m_print->setEnabled(done && count > 0);
     m_save->setEnabled(done && count > 0);
@@ -274,7 +286,7 @@ void PreviewWindow::printerSetup() {
 }
 
 void PreviewWindow::print() {
-    if (generating() || pages().empty())
+    if (generating() || pageCount() == 0)
         return;
     QPrintDialog dialog(&m_printer, this);
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage |
@@ -284,34 +296,38 @@ void PreviewWindow::print() {
     if (dialog.exec() != QDialog::Accepted)
         return;
     const auto [from, to] = printedRange(m_printer, currentPage(), m_document->pageCount());
-    yvo::ui::guarded([&] { printPages(m_printer, pages(), from, to); });
+    yvo::ui::guarded([&] { printPages(m_printer, m_document->store(), from, to); });
 }
 
 QString PreviewWindow::documentName() const {
     const report::Report* report = m_document->report();
     if (report && !report->documentName.isEmpty())
         return report->documentName;
+    if (const QString saved = m_document->info().name; m_document->opened() && !saved.isEmpty())
+        return saved;
     return windowTitle();
 }
 
 void PreviewWindow::saveToPdf() {
-    if (generating() || pages().empty())
+    if (generating() || pageCount() == 0)
         return;
     const QString pdfFilter = tr("PDF files (*.pdf)");
+    const QString savedFilter = tr("Saved report (*.yvr)");
     const QString xlsxFilter = tr("Excel workbooks (*.xlsx)");
     const QString csvFilter = tr("CSV files (*.csv)");
     const QString archiveFilter = tr("PDF/A (archive) (*.pdf)");
     const report::Report* report = m_document->report();
     const bool data = report && report->dataTable;
-    QFileDialog dialog(this, tr("Save Report"), suggestedFileName(documentName()));
-    dialog.setNameFilters(data ? QStringList{pdfFilter, archiveFilter, xlsxFilter, csvFilter}
-                               : QStringList{pdfFilter, archiveFilter});
+    QFileDialog dialog(this, tr("Save Report"), suggestedFileName(documentName()), pdfFilter);
+    dialog.setNameFilters(data ? QStringList{pdfFilter, archiveFilter, savedFilter, xlsxFilter, csvFilter}
+                               : QStringList{pdfFilter, archiveFilter, savedFilter});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
-        dialog.setDefaultSuffix(filter == xlsxFilter  ? QStringLiteral("xlsx")
-                                : filter == csvFilter ? QStringLiteral("csv")
-                                                      : QStringLiteral("pdf"));
+        dialog.setDefaultSuffix(filter == xlsxFilter    ? QStringLiteral("xlsx")
+                                : filter == csvFilter   ? QStringLiteral("csv")
+                                : filter == savedFilter ? QStringLiteral("yvr")
+                                                        : QStringLiteral("pdf"));
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
@@ -322,6 +338,8 @@ void PreviewWindow::saveToPdf() {
             saveXlsx(withSuffix(chosen, u".xlsx"));
         else if (data && filter == csvFilter)
             saveCsv(withSuffix(chosen, u".csv"));
+        else if (filter == savedFilter)
+            saveReportFile(withSuffix(chosen, report::kSavedReportSuffix));
         else
             savePdf(withPdfSuffix(chosen), filter == archiveFilter);
     });
@@ -337,7 +355,31 @@ void PreviewWindow::saveCsv(const QString& fileName) {
 }
 
 void PreviewWindow::savePdf(const QString& fileName, bool archive) {
-    report::writePdf(pages(), fileName, report::PdfInfo{documentName(), report::userName(), archive});
+    report::writePdf(m_document->store(), fileName,
+                     report::PdfInfo{documentName(), report::userName(), archive});
+}
+
+void PreviewWindow::saveReportFile(const QString& fileName) {
+    report::SavedReportInfo info = m_document->info();
+    info.name = documentName();
+    report::saveReportFile(fileName, info, m_document->store());
+}
+
+void PreviewWindow::openFromDialog() {
+    const QString fileName =
+        QFileDialog::getOpenFileName(this, tr("Open Saved Report"), QString(), tr("Saved report (*.yvr)"));
+    if (!fileName.isEmpty())
+        yvo::ui::guarded([&] { openReportFile(fileName); });
+}
+
+PreviewWindow* PreviewWindow::openReportFile(const QString& fileName) {
+    report::SavedReport saved = report::readSavedReport(fileName);
+    auto window = std::make_unique<PreviewWindow>();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setGeometry(window->screen()->availableGeometry());
+    window->showMaximized();
+    window->open(std::move(saved));
+    return window.release(); // it deletes itself when closed
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {

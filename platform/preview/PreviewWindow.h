@@ -2,17 +2,17 @@
 // The print preview: a window that shows a report's pages while they are produced. Its parts
 // each read the one Document: the page view (continuous or one page, zoom), the contents and
 // thumbnails panels at the side, the find bar below the pages. The toolbar pages, zooms, finds,
-// prints through Qt's print dialogs and saves to PDF; its keys work wherever the focus is.
+// prints through Qt's print dialogs, saves to PDF or a saved report, and opens a saved report in a
+// window of its own; its keys work wherever the focus is.
 // PreviewWindowHost makes it the target of Report::preview(): one window per preview, maximized
 // and not modal, and preview() returns when the window has been closed.
 
-#include "platform/report/Page.h"
 #include "platform/report/PreviewHost.h"
+#include "platform/report/SavedReport.h"
 
 #include <QMainWindow>
 #include <QPrinter>
 #include <exception>
-#include <vector>
 
 class QAction;
 class QComboBox;
@@ -41,10 +41,13 @@ public:
     // Starts a run of report: the first page is shown at once, the others follow from the event
     // loop. An exception from the run stops it and closes the window; error() has it.
     void generate(report::Report& report);
+    // Shows the pages of a saved report: a window like any other, without a report to run again.
+    void open(report::SavedReport saved);
     bool generating() const;
     std::exception_ptr error() const;
 
-    const std::vector<report::Page>& pages() const;
+    const Document& document() const { return *m_document; }
+    int pageCount() const;
     int currentPage() const; // 0-based
     void showPage(int index);
     QString statusText() const; // what the status bar says, for tests and tools
@@ -57,11 +60,19 @@ public:
 
     void printerSetup();
     void print();
-    // Save: PDF (PDF/A for archiving as a file type of its own), or the report's data as an XLSX
-    // workbook or a CSV file where the report offers it; the file type chosen in the dialog decides.
+    // Save: PDF (PDF/A for archiving as a file type of its own), a saved report, or the report's
+    // data as an XLSX workbook or a CSV file where the report offers it; the file type chosen in the
+    // dialog decides.
     void saveToPdf();
     // Writes every page to fileName as PDF (archive: PDF/A-1b), titled with the report's name.
     void savePdf(const QString& fileName, bool archive = false);
+    // Writes every page to fileName as a saved report.
+    void saveReportFile(const QString& fileName);
+    // Open: asks for a saved report and opens it in a new window.
+    void openFromDialog();
+    // Reads a saved report and shows it in a new preview window that deletes itself when closed.
+    // Throws std::runtime_error when the file cannot be read or is no sound saved report.
+    static PreviewWindow* openReportFile(const QString& fileName);
     // Write the report's data; only for a report that offers it (Report::dataTable).
     void saveXlsx(const QString& fileName);
     void saveCsv(const QString& fileName);

@@ -1,6 +1,6 @@
 #include "platform/preview/TextSearch.h"
 
-#include "platform/report/Page.h"
+#include "platform/report/PageRecords.h"
 #include "platform/report/TextMetrics.h"
 
 #include <algorithm>
@@ -55,13 +55,14 @@ void TextSearch::setText(const QString& text, Qt::CaseSensitivity cs) {
     m_current = -1;
 }
 
-void TextSearch::addPages(const std::vector<report::Page>& pages) {
+void TextSearch::addPages(const report::PageStore& pages) {
+    const auto count = std::size_t(pages.size());
     if (m_text.isEmpty()) {
-        m_searched = pages.size();
+        m_searched = count;
         return;
     }
-    for (; m_searched < pages.size(); ++m_searched)
-        for (const QRectF& rect : findOnPage(pages[m_searched], m_text, m_cs, *m_metrics))
+    for (; m_searched < count; ++m_searched)
+        for (const QRectF& rect : findOnPage(pages.page(int(m_searched)), m_text, m_cs, *m_metrics))
             m_matches.push_back(Match{int(m_searched), rect});
 }
 

@@ -9,6 +9,7 @@
 
 namespace yvo::report {
 struct Page;
+class PageStore;
 class TextMetrics;
 } // namespace yvo::report
 
@@ -33,8 +34,8 @@ public:
     // Starts again with a new text; an empty text finds nothing.
     void setText(const QString& text, Qt::CaseSensitivity cs);
     const QString& text() const { return m_text; }
-    // Searches the pages not searched yet.
-    void addPages(const std::vector<report::Page>& pages);
+    // Searches the pages not searched yet, decoding one at a time.
+    void addPages(const report::PageStore& pages);
 
     const std::vector<Match>& matches() const { return m_matches; }
     // The matches on one page.

@@ -65,7 +65,7 @@ private:
         {
             QPainter painter(&pixmap);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            const report::Page& page = m_document.page(row);
+            const report::Page& page = *m_document.page(row);
             // Drawn at the pixmap's resolution and scaled down to the thumbnail's size.
             const double k = report::dotsPerMm(pixmap);
             const double scale = size.height() / (page.paper.height() * k);

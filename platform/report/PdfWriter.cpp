@@ -3,6 +3,7 @@
 #include "platform/io/OutputTarget.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Page.h"
+#include "platform/report/PageRecords.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -1133,6 +1134,13 @@ int writePdf(LayoutRun& run, const QString& fileName, const PdfInfo& info) {
     return writePages(fileName, info, [&run](Writer& writer) {
         while (const std::optional<Page> page = run.nextPage())
             writer.write(*page);
+    });
+}
+
+void writePdf(const PageStore& pages, const QString& fileName, const PdfInfo& info) {
+    writePages(fileName, info, [&pages](Writer& writer) {
+        for (int index = 0; index < pages.size(); ++index)
+            writer.write(pages.page(index));
     });
 }
 

@@ -10,6 +10,7 @@ namespace yvo::report {
 
 struct Page;
 class LayoutRun;
+class PageStore;
 
 // What a PDF file says about itself besides its pages; it also gets its creation date.
 struct PdfInfo {
@@ -28,5 +29,7 @@ QString userName();
 void writePdf(const std::vector<Page>& pages, const QString& fileName, const PdfInfo& info = {});
 // The same for the pages of a run as they are produced; returns the page count.
 int writePdf(LayoutRun& run, const QString& fileName, const PdfInfo& info = {});
+// The same for pages held as records, decoded one at a time.
+void writePdf(const PageStore& pages, const QString& fileName, const PdfInfo& info = {});
 
 } // namespace yvo::report

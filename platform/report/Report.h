@@ -104,6 +104,8 @@ public:
     bool printIfEmpty = false; // with no row: the title, one detail band on no row, the summary
     QString title;             // the preview's caption; "Print Preview" when empty
     QString documentName;      // what a saved copy is titled and offered as a file name
+    QString caption;           // the date caption a saved report keeps; may be empty
+    QString billingFile;       // the billing file the rows come from, as a saved report names it
     // The report's rows as a spreadsheet takes them, for a report that offers its data for export.
     std::function<exporting::Table()> dataTable;
 

@@ -11,6 +11,7 @@
 #include "platform/report/Layout.h"
 #include "platform/report/Page.h"
 #include "platform/report/PreviewHost.h"
+#include "platform/preview/Document.h"
 #include "platform/preview/PreviewWindow.h"
 #include "platform/report/Report.h"
 #include "platform/ui/BusyWait.h"

@@ -519,17 +519,17 @@ TEST(ReportConcurrency, RealPreviewWindowsStayOpenSideBySide) {
         EXPECT_FALSE(outer->generating());
         EXPECT_EQ(outer->statusText(), QStringLiteral("100 % Page 1 of 1"));
         EXPECT_TRUE(Fmain->isEnabled());
-        outerBefore = lines(outer->pages().at(0));
+        outerBefore = lines(*outer->document().page(0));
         p.file().exec(kNewTravel);
         whenPreviewWindowsOpen(2, [&, outer] {
             const auto both = openPreviewWindows();
             PreviewWindow* second = both[0] == outer ? both[1] : both[0];
-            inner = lines(second->pages().at(0));
+            inner = lines(*second->document().page(0));
             second->close();
         });
         Fmain->DetailedReportRzBitBtn->click();
         innerReturned = true;
-        outerAfter = lines(outer->pages().at(0));
+        outerAfter = lines(*outer->document().page(0));
         outer->close();
     });
     Fmain->DetailedReportRzBitBtn->click();

@@ -1,9 +1,12 @@
 // yvo-export run as a user runs it, on a fixture billing file; its PDF read back with pdftotext.
+#include "platform/report/SavedReport.h"
 #include "tests/support/BillingFixture.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -255,4 +258,128 @@ TEST(Export, WritesIntoStandardOutput) {
     ASSERT_EQ(result.exitCode, 0) << result.stdErr.toStdString();
     EXPECT_TRUE(result.stdOut.startsWith("%PDF-"));
     EXPECT_TRUE(result.stdOut.trimmed().endsWith("%%EOF"));
+}
+
+namespace {
+
+QString pdfPageCount(const QString& pdf) {
+    QProcess pdfinfo;
+    pdfinfo.start("pdfinfo", {pdf});
+    pdfinfo.waitForFinished();
+    const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+    const auto at = info.indexOf("Pages:");
+    return at < 0 ? QString() : info.mid(at).section('\n', 0, 0).simplified();
+}
+
+QByteArray contents(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The check that a saved report keeps the pages: saved as .yvr, opened again and written as PDF, each
+// report gives the text and the page count of the PDF written directly.
+TEST(Export, ASavedReportOpenedAgainGivesThePdfWrittenDirectly) {
+    yvo::test::BillingFixture fixture(kFixture);
+    const QString folder = fixture.folder();
+    struct Case {
+        const char* report;
+        const char* name;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"detailed", "Detailed Report 3/1/2024 to 3/31/2024", "Paid date between 3/1/2024 to 3/31/2024"},
+        {"summary", "Summary Report 3/1/2024 to 3/31/2024", "Paid date between 3/1/2024 to 3/31/2024"},
+        {"open-invoices", "Open Invoices", ""},
+    };
+    for (const Case& c : cases) {
+        const QString report = c.report;
+        const Result direct =
+            exportReport(march(fixture, report, folder + "/direct.pdf"), folder + "/direct.pdf");
+        ASSERT_EQ(direct.exitCode, 0) << c.report << direct.stdErr.toStdString();
+        ASSERT_FALSE(direct.pdfText.isEmpty()) << c.report;
+
+        // Both files from one run, then the saved report alone written as PDF.
+        const QString yvr = folder + "/" + report + ".yvr";
+        const Result both = exportReport(
+            march(fixture, report, folder + "/both.pdf") + QStringList{"--yvr", yvr}, folder + "/both.pdf");
+        ASSERT_EQ(both.exitCode, 0) << c.report << both.stdErr.toStdString();
+        EXPECT_EQ(both.pdfText, direct.pdfText) << c.report;
+        const Result again =
+            exportReport({"--open", yvr, "--pdf", folder + "/again.pdf"}, folder + "/again.pdf");
+        ASSERT_EQ(again.exitCode, 0) << c.report << again.stdErr.toStdString();
+        EXPECT_EQ(again.pdfText, direct.pdfText) << c.report;
+        EXPECT_EQ(pdfPageCount(folder + "/again.pdf"), pdfPageCount(folder + "/direct.pdf")) << c.report;
+        EXPECT_FALSE(pdfPageCount(folder + "/again.pdf").isEmpty());
+
+        const yvo::report::SavedReport saved = yvo::report::readSavedReport(yvr);
+        EXPECT_EQ(saved.info.name, c.name);
+        EXPECT_EQ(saved.info.caption, c.caption);
+        EXPECT_EQ(saved.info.billingFile, QFileInfo(fixture.file()).absoluteFilePath());
+        EXPECT_LT(qAbs(saved.info.made.secsTo(QDateTime::currentDateTime())), 600);
+
+        // --yvr alone, and a saved report written again from --open, are the same file.
+        const Result alone = exportReport({"--db", fixture.file(), "--report", report, "--from", "2024-03-01",
+                                           "--to", "2024-03-31", "--yvr", folder + "/alone.yvr"},
+                                          QString());
+        ASSERT_EQ(alone.exitCode, 0) << alone.stdErr.toStdString();
+        EXPECT_EQ(yvo::report::readSavedReport(folder + "/alone.yvr").pages.size(), saved.pages.size());
+        const Result copy = exportReport({"--open", yvr, "--yvr", folder + "/copy.yvr"}, QString());
+        ASSERT_EQ(copy.exitCode, 0) << copy.stdErr.toStdString();
+        EXPECT_EQ(contents(folder + "/copy.yvr"), contents(yvr));
+    }
+}
+
+TEST(Export, ASavedReportThatCannotBeReadOrWrittenIsOneLine) {
+    yvo::test::BillingFixture fixture(kFixture);
+    const QString folder = fixture.folder();
+    const QString db = fixture.file();
+    const QString yvr = folder + "/q1.yvr";
+    ASSERT_EQ(
+        exportReport(march(fixture, "detailed", folder + "/q1.pdf") + QStringList{"--yvr", yvr}, {}).exitCode,
+        0);
+    QFile cut(folder + "/cut.yvr");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(contents(yvr).chopped(7));
+    cut.close();
+    const QByteArray billing = contents(db);
+    const QString pdf = folder + "/out.pdf";
+    struct Case {
+        const char* why;
+        QStringList arguments;
+        int exitCode;
+        QString message;
+    };
+    const Case cases[] = {
+        {"--open with --db", {"--open", yvr, "--db", db, "--pdf", pdf}, 2, "--db cannot go with --open"},
+        {"--open with --csv", {"--open", yvr, "--csv", folder + "/x.csv"}, 2, "--csv cannot go with --open"},
+        {"--open without output", {"--open", yvr}, 2, "--open wants --pdf OUT.pdf or --yvr OUT.yvr"},
+        {"a PDF opened",
+         {"--open", folder + "/q1.pdf", "--pdf", pdf},
+         1,
+         folder + "/q1.pdf is not a saved report"},
+        {"the billing file opened", {"--open", db, "--pdf", pdf}, 1, db + " is not a saved report"},
+        {"a cut file", {"--open", folder + "/cut.yvr", "--pdf", pdf}, 1, folder + "/cut.yvr is damaged"},
+        {"a missing file",
+         {"--open", folder + "/none.yvr", "--pdf", pdf},
+         1,
+         "Cannot open " + folder + "/none.yvr"},
+        {"onto the billing file, with a PDF", march(fixture, "summary", pdf) + QStringList{"--yvr", db}, 1,
+         "Cannot write " + db + ": it is the billing database"},
+        {"onto the billing file from --open",
+         {"--open", yvr, "--pdf", pdf, "--yvr", folder + "/./YVO.mdb"},
+         1,
+         "Cannot write " + folder + "/./YVO.mdb: it is the billing database"},
+    };
+    for (const Case& c : cases) {
+        const Result result = exportReport(c.arguments, pdf);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.why;
+        QString message = result.stdErr;
+        message.remove(QRegularExpression("^QStandardPaths:[^\n]*\n", QRegularExpression::MultilineOption));
+        EXPECT_TRUE(message.startsWith("yvo-export: " + c.message)) << c.why << ": " << message.toStdString();
+        EXPECT_EQ(message.count('\n'), 1) << c.why << ": " << message.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf)) << c.why;
+        EXPECT_EQ(contents(db), billing) << c.why;
+    }
 }

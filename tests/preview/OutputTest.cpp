@@ -4,6 +4,7 @@
 #include "platform/preview/Output.h"
 
 #include "PreviewFixture.h"
+#include "platform/preview/Document.h"
 #include "platform/preview/PreviewWindow.h"
 #include "platform/report/PdfWriter.h"
 
@@ -105,7 +106,7 @@ TEST(Printer, KeepsTheSetUpTheUserChose) {
     printer.setPageOrientation(QPageLayout::Portrait); // as Printer Setup leaves it
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("printed.pdf"));
-    printPages(printer, window.pages(), 1, 2);
+    printPages(printer, window.document().store(), 1, 2);
     const QString info = pdfInfo(dir.filePath("printed.pdf"));
     EXPECT_EQ(field(info, "Pages"), "2");
     EXPECT_TRUE(field(info, "Page size").startsWith("612 x 792")) << info.toStdString();
@@ -146,7 +147,7 @@ TEST(Printer, TheDialogsOpenOnTheReportsPaperAndOfferTheCurrentPage) {
     EXPECT_TRUE(options.testFlag(QAbstractPrintDialog::PrintPageRange));
     EXPECT_TRUE(options.testFlag(QAbstractPrintDialog::PrintCurrentPage));
     EXPECT_EQ(minPage, 1);
-    EXPECT_EQ(maxPage, int(window.pages().size()));
+    EXPECT_EQ(maxPage, window.pageCount());
 }
 
 TEST(Save, OffersTheReportsNameAndAddsPdfWhenNoSuffixIsTyped) {
@@ -208,7 +209,7 @@ TEST(PrintQueue, PrintsARangeOfPagesOnLetterPaper) {
     PreviewFixture fixture(5 * 25);
     PreviewWindow window;
     generated(window, fixture);
-    ASSERT_EQ(window.pages().size(), 5u);
+    ASSERT_EQ(window.pageCount(), 5);
 
     QPrinter& printer = window.printer();
     printer.setPrinterName(queue.printerName());
@@ -217,7 +218,7 @@ TEST(PrintQueue, PrintsARangeOfPagesOnLetterPaper) {
     printer.setPrintRange(QPrinter::PageRange);
     printer.setFromTo(2, 4);
     const auto [from, to] = printedRange(printer, 0, 5);
-    printPages(printer, window.pages(), from, to);
+    printPages(printer, window.document().store(), from, to);
 
     // CUPS-PDF writes the job into the PDF folder of the user who printed it, named after the job.
     const QDir out(QDir::home().filePath(QStringLiteral("PDF")));

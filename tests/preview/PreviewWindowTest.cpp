@@ -5,14 +5,19 @@
 #include "PreviewFixture.h"
 #include "platform/export/Table.h"
 #include "platform/io/OutputTarget.h"
+#include "platform/preview/FindBar.h"
+#include "platform/preview/OutlinePanel.h"
 #include "platform/preview/PageView.h"
+#include "platform/preview/ThumbnailsPanel.h"
 #include "platform/ui/ErrorGuard.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -61,10 +66,10 @@ TEST(PreviewWindow, ShowsTheFirstPageAtOnceAndCountsPagesInTheStatusBar) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.generate(f.report);
-    EXPECT_GE(window.pages().size(), 1u);
+    EXPECT_GE(window.pageCount(), 1);
     EXPECT_EQ(window.windowTitle(), "Print Preview");
     finishGeneration(window);
-    EXPECT_EQ(window.pages().size(), 100u);
+    EXPECT_EQ(window.pageCount(), 100);
     EXPECT_EQ(window.statusText(), "100 % Page 1 of 100");
     EXPECT_FALSE(f.report.isGenerating());
 
@@ -296,4 +301,102 @@ TEST(PreviewHost, AnErrorDuringGenerationLeavesPreviewAsAnException) {
     EXPECT_THROW(f.report.preview(), std::runtime_error);
     EXPECT_EQ(openPreview(), nullptr);
     EXPECT_FALSE(f.report.isGenerating());
+}
+
+namespace {
+
+// What pdftotext reads in a PDF file, or what pdfinfo says of it.
+QString pdfTool(const QString& tool, const QString& fileName) {
+    QProcess process;
+    process.start(tool, tool == "pdftotext" ? QStringList{"-layout", fileName, "-"} : QStringList{fileName});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString pdfPages(const QString& fileName) {
+    const QString info = pdfTool("pdfinfo", fileName);
+    const auto at = info.indexOf("Pages:");
+    return at < 0 ? QString() : info.mid(at).section('\n', 0, 0).simplified();
+}
+
+std::vector<PreviewWindow*> previewWindows() {
+    std::vector<PreviewWindow*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<PreviewWindow*>(widget); window && window->isVisible())
+            windows.push_back(window);
+    return windows;
+}
+
+} // namespace
+
+TEST(PreviewWindow, ASavedReportOpensInANewWindowThatWorksLikeAnyOther) {
+    QTemporaryDir dir;
+    QStringList errors;
+    const auto previous =
+        yvo::ui::setErrorPresenter([&errors](const QString&, const QString& text) { errors << text; });
+    Fixture f(600, 20);
+    f.report.documentName = "Grouped clients";
+    PreviewWindow window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.generate(f.report);
+    finishGeneration(window);
+
+    answerSaveDialog(dir.filePath("grouped.yvr"), "Saved report (*.yvr)");
+    window.saveToPdf();
+    ASSERT_TRUE(QFile::exists(dir.filePath("grouped.yvr"))) << errors.join('\n').toStdString();
+    window.savePdf(dir.filePath("direct.pdf"));
+
+    // Ctrl+O opens it beside the window it was asked from, which stays as it was.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    answerSaveDialog(dir.filePath("grouped.yvr"));
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(previewWindows().size(), 2u) << errors.join('\n').toStdString();
+    QPointer<PreviewWindow> opened =
+        previewWindows()[0] == &window ? previewWindows()[1] : previewWindows()[0];
+    EXPECT_EQ(window.pageCount(), 26);
+    EXPECT_EQ(opened->pageCount(), 26);
+    EXPECT_FALSE(opened->generating());
+    EXPECT_EQ(opened->windowTitle(), "Grouped clients");
+    EXPECT_EQ(opened->documentName(), "Grouped clients");
+    EXPECT_EQ(opened->statusText(), "100 % Page 1 of 26");
+    EXPECT_EQ(opened->outline().topLevelItemCount(), window.outline().topLevelItemCount());
+    EXPECT_EQ(opened->thumbnails().model()->rowCount(), 26);
+    opened->findBar().setText("Client 599");
+    EXPECT_EQ(opened->findBar().statusText(), "1 match");
+    opened->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(opened));
+    QTest::keyClick(opened, Qt::Key_End);
+    EXPECT_EQ(opened->currentPage(), 25);
+    for (QAction* action : opened->actions())
+        if (action->text() == "Print" || action->text() == "Save" || action->text() == "Printer Setup") {
+            EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+        }
+
+    // Saved as PDF again, its text and pages are those of the PDF saved directly.
+    opened->savePdf(dir.filePath("again.pdf"));
+    EXPECT_EQ(pdfTool("pdftotext", dir.filePath("again.pdf")),
+              pdfTool("pdftotext", dir.filePath("direct.pdf")));
+    EXPECT_EQ(pdfPages(dir.filePath("again.pdf")), "Pages: 26");
+    EXPECT_EQ(pdfPages(dir.filePath("direct.pdf")), "Pages: 26");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+    opened->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(opened.isNull());
+
+    // A file that is no saved report gives its message and no window.
+    QFile other(dir.filePath("other.yvr"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("%PDF-1.4\n");
+    other.close();
+    answerSaveDialog(dir.filePath("other.yvr"));
+    window.openFromDialog();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith(dir.filePath("other.yvr") + " is not a saved report"))
+        << errors.first().toStdString();
+    EXPECT_EQ(previewWindows().size(), 1u);
+    yvo::ui::setErrorPresenter(previous);
 }

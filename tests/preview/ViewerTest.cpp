@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         window.generate(fixture.report);
         finishGeneration(window);
-        ASSERT_EQ(window.pages().size(), 288u);
+        ASSERT_EQ(window.pageCount(), 288);
     }
 
     PageView& view() { return window.pageView(); }

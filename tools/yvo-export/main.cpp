@@ -1,11 +1,13 @@
 // yvo-export --db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD] [--to YYYY-MM-DD]
-//            [--type income|expense|both] [--only CODE,CODE,...] [--pdf OUT.pdf] [--csv OUT.csv]
-//            [--xlsx OUT.xlsx] [--pdfa]
+//            [--type income|expense|both] [--only CODE,CODE,...] [--pdf OUT.pdf] [--pdfa]
+//            [--yvr OUT.yvr] [--csv OUT.csv] [--xlsx OUT.xlsx]
+// yvo-export --open FILE.yvr [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr]
 // Runs one report over a billing file through the program's own start-up and report buttons, with
-// the report's preview sent to files instead of a window: its pages to a PDF file, its data to a CSV
-// file and an XLSX workbook (at least one of the three). The PDF is titled and dated as the preview
-// saves it, and with --pdfa is PDF/A-1b for archiving. Dates default to today, the type to both, and
-// every listed category is ticked unless --only names the ones to tick. Any error is one line on
+// the report's preview sent to files instead of a window: its pages to a PDF file and a saved report,
+// its data to a CSV file and an XLSX workbook (at least one of them). The PDF is titled and dated as
+// the preview saves it, and with --pdfa is PDF/A-1b for archiving. Dates default to today, the type
+// to both, and every listed category is ticked unless --only names the ones to tick. With --open,
+// the pages of a saved report are written instead, without a database. Any error is one line on
 // stderr and a non-zero exit; each file appears under its name only when complete.
 
 #include "app/MainForm.h"
@@ -17,8 +19,12 @@
 #include "platform/export/Table.h"
 #include "platform/export/Xlsx.h"
 #include "platform/io/OutputTarget.h"
+#include "platform/report/Layout.h"
+#include "platform/report/PageRecords.h"
+#include "platform/report/PdfWriter.h"
 #include "platform/report/PreviewHost.h"
 #include "platform/report/Report.h"
+#include "platform/report/SavedReport.h"
 #include "platform/ui/CheckListBox.h"
 #include "platform/ui/ColorBitBtn.h"
 #include "platform/ui/DatePicker.h"
@@ -28,6 +34,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRadioButton>
@@ -43,9 +50,12 @@ namespace {
 constexpr std::string_view kHelp =
     "Usage: yvo-export --db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD]\n"
     "                  [--to YYYY-MM-DD] [--type income|expense|both] [--only CODE,CODE,...]\n"
-    "                  --pdf OUT.pdf [--pdfa]\n"
+    "                  [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr] [--csv OUT.csv] [--xlsx OUT.xlsx]\n"
+    "       yvo-export --open FILE.yvr [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr]\n"
     "Runs one report of Corvessa Report Generator over a billing file, as the report buttons do, and\n"
-    "writes its pages to a PDF file instead of opening the preview.\n"
+    "writes its pages to a PDF file or a saved report, and its data to CSV or XLSX, instead of opening\n"
+    "the preview; at least one output is required. With --open, writes the pages of a saved report\n"
+    "instead, without a database.\n"
     "\n"
     "  --db FILE        the billing file (native SQLite or Access)\n"
     "  --report KIND    detailed, summary or open-invoices\n"
@@ -55,6 +65,10 @@ constexpr std::string_view kHelp =
     "  --only CODES     tick only the categories of these product codes (default: every one)\n"
     "  --pdf OUT.pdf    the PDF file to write\n"
     "  --pdfa           write the PDF as PDF/A-1b, for archiving\n"
+    "  --yvr OUT.yvr    the saved report to write: the pages as shown, to open again in the preview\n"
+    "  --csv OUT.csv    the report's detail rows as CSV (not with --open)\n"
+    "  --xlsx OUT.xlsx  the report's rows, subtotals and totals as an XLSX workbook (not with --open)\n"
+    "  --open FILE.yvr  a saved report to write as PDF or as a saved report again, instead of --db\n"
     "  --help           this text\n"
     "  --version        the version\n"
     "Errors print one line on standard error and exit non-zero (2 for a bad argument).\n";
@@ -79,8 +93,10 @@ struct Options {
     std::optional<std::vector<qint32>> only;
     QString pdf;
     bool archive = false;
+    QString yvr;
     QString csv;
     QString xlsx;
+    QString open; // a saved report to write instead of a run over a billing file
 };
 
 QDate parseDate(const QCommandLineParser& parser, const QString& name) {
@@ -106,23 +122,38 @@ Options parseOptions(const QStringList& arguments) {
     value("csv", "FILE");
     value("xlsx", "FILE");
     parser.addOption({QStringLiteral("pdfa"), QString()});
+    value("yvr", "FILE");
+    value("open", "FILE");
     if (!parser.parse(arguments))
         usage(parser.errorText());
     if (!parser.positionalArguments().isEmpty())
         usage(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
 
     Options options;
+    options.pdf = parser.value("pdf");
+    options.yvr = parser.value("yvr");
+    options.csv = parser.value("csv");
+    options.xlsx = parser.value("xlsx");
+    options.archive = parser.isSet("pdfa");
+    if (options.archive && options.pdf.isEmpty())
+        usage(QStringLiteral("--pdfa wants --pdf OUT.pdf"));
+    if (parser.isSet("open")) {
+        options.open = parser.value("open");
+        if (options.open.isEmpty())
+            usage(QStringLiteral("--open wants a saved report"));
+        for (const char* name : {"db", "report", "from", "to", "type", "only", "csv", "xlsx"})
+            if (parser.isSet(QString::fromLatin1(name)))
+                usage(QStringLiteral("--%1 cannot go with --open: a saved report holds pages, not a run")
+                          .arg(QString::fromLatin1(name)));
+        if (options.pdf.isEmpty() && options.yvr.isEmpty())
+            usage(QStringLiteral("--open wants --pdf OUT.pdf or --yvr OUT.yvr"));
+        return options;
+    }
     if (!parser.isSet("db") || parser.value("db").isEmpty())
         usage(QStringLiteral("--db FILE is required"));
     options.database = parser.value("db");
-    options.pdf = parser.value("pdf");
-    options.archive = parser.isSet("pdfa");
-    options.csv = parser.value("csv");
-    options.xlsx = parser.value("xlsx");
-    if (options.pdf.isEmpty() && options.csv.isEmpty() && options.xlsx.isEmpty())
-        usage(QStringLiteral("--pdf OUT.pdf, --csv OUT.csv or --xlsx OUT.xlsx is required"));
-    if (options.archive && options.pdf.isEmpty())
-        usage(QStringLiteral("--pdfa wants --pdf OUT.pdf"));
+    if (options.pdf.isEmpty() && options.yvr.isEmpty() && options.csv.isEmpty() && options.xlsx.isEmpty())
+        usage(QStringLiteral("--pdf OUT.pdf, --yvr OUT.yvr, --csv OUT.csv or --xlsx OUT.xlsx is required"));
 
     const QString report = parser.value("report");
     if (report == QLatin1String("detailed"))
@@ -166,16 +197,34 @@ class FileHost : public yvo::report::PreviewHost {
 public:
     explicit FileHost(const Options& options) : m_options(options) {}
 
-    // Every spreadsheet target is checked and opened before anything is written, so a refused one
+    // Every target but the PDF is checked and opened before anything is written, so a refused one
     // leaves no file behind, the PDF included.
     void show(yvo::report::Report& report) override {
-        std::optional<yvo::io::OutputTarget> csv, xlsx;
+        std::optional<yvo::io::OutputTarget> yvr, csv, xlsx;
+        if (!m_options.yvr.isEmpty())
+            yvr.emplace(m_options.yvr);
         if (!m_options.csv.isEmpty())
             csv.emplace(m_options.csv);
         if (!m_options.xlsx.isEmpty())
             xlsx.emplace(m_options.xlsx);
-        if (!m_options.pdf.isEmpty())
+        if (yvr) {
+            // The pages are laid out once, held as records, for both files.
+            const QDateTime made = QDateTime::currentDateTime();
+            yvo::report::PageStore pages;
+            yvo::report::LayoutRun run(report);
+            while (auto page = run.nextPage())
+                pages.add(*page);
+            if (!m_options.pdf.isEmpty())
+                yvo::report::writePdf(pages, m_options.pdf,
+                                       {report.documentName, yvo::report::userName(), m_options.archive});
+            const yvo::report::SavedReportInfo info{report.documentName, report.caption, made,
+                                                    QFileInfo(m_options.database).absoluteFilePath()};
+            yvo::exporting::writeInto(*yvr, m_options.yvr, [&](QIODevice& device) {
+                yvo::report::writeSavedReport(device, info, pages);
+            });
+        } else if (!m_options.pdf.isEmpty()) {
             yvo::report::PdfPreviewHost(m_options.pdf, m_options.archive).show(report);
+        }
         if (!csv && !xlsx)
             return;
         const yvo::exporting::Table table = report.dataTable();
@@ -191,6 +240,24 @@ public:
 private:
     const Options& m_options;
 };
+
+// Writes the pages of a saved report; the saved report's target is opened before the PDF is written.
+// The billing file the report came from is as safe from the outputs as in a run over it.
+void writeOpened(const Options& options) {
+    const yvo::report::SavedReport saved = yvo::report::readSavedReport(options.open);
+    if (!saved.info.billingFile.isEmpty())
+        yvo::io::protectBillingFile(saved.info.billingFile);
+    std::optional<yvo::io::OutputTarget> yvr;
+    if (!options.yvr.isEmpty())
+        yvr.emplace(options.yvr);
+    if (!options.pdf.isEmpty())
+        yvo::report::writePdf(saved.pages, options.pdf,
+                                 {saved.info.name, yvo::report::userName(), options.archive});
+    if (yvr)
+        yvo::exporting::writeInto(*yvr, options.yvr, [&](QIODevice& device) {
+            yvo::report::writeSavedReport(device, saved.info, saved.pages);
+        });
+}
 
 // Runs the program's own start-up on the file and presses the report's button in its main window,
 // with the dates, type and ticks set as a user would set them; the preview goes to the files.
@@ -257,7 +324,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     yvo::ui::installFontSubstitutes();
     try {
-        run(parseOptions(QCoreApplication::arguments()));
+        const Options options = parseOptions(QCoreApplication::arguments());
+        if (options.open.isEmpty())
+            run(options);
+        else
+            writeOpened(options);
         return 0;
     } catch (const UsageError& error) {
         std::fprintf(stderr, "yvo-export: %s\n", error.what());

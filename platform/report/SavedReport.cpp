@@ -1,0 +1,133 @@
+#include "platform/report/SavedReport.h"
+
+#include "platform/export/Output.h"
+#include "platform/io/OutputTarget.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+
+namespace yvo::report {
+
+namespace {
+
+constexpr char kMagic[] = "\x89YVR\r\n\x1a\n";
+constexpr qsizetype kMagicSize = sizeof kMagic - 1;
+constexpr quint16 kVersion = 1;
+constexpr qint64 kMaxFileBytes = qint64(1) << 31;
+
+void setUp(QDataStream& stream) {
+    stream.setVersion(QDataStream::Qt_6_0);
+    stream.setByteOrder(QDataStream::BigEndian);
+}
+
+std::runtime_error fileError(const QString& fileName, const char* what) {
+    return std::runtime_error(QDir::toNativeSeparators(fileName).toStdString() + what);
+}
+
+} // namespace
+
+void writeSavedReport(QIODevice& device, const SavedReportInfo& info, const PageStore& pages) {
+    QByteArray header(kMagic, kMagicSize);
+    {
+        QDataStream out(&header, QIODevice::Append);
+        setUp(out);
+        out << kVersion << info.name << info.caption << qint64(info.made.toMSecsSinceEpoch())
+            << info.billingFile;
+        writeStyles(out, *pages.styles());
+        out << quint32(pages.size());
+    }
+    QByteArray index;
+    {
+        QDataStream out(&index, QIODevice::WriteOnly);
+        setUp(out);
+        quint64 offset = quint64(header.size()) + quint64(pages.size()) * 12;
+        for (int i = 0; i < pages.size(); ++i) {
+            const auto size = quint32(pages.record(i).size());
+            out << offset << size;
+            offset += size;
+        }
+    }
+    const auto write = [&device](const QByteArray& bytes) {
+        if (device.write(bytes) != bytes.size())
+            throw std::runtime_error(device.errorString().toStdString());
+    };
+    write(header);
+    write(index);
+    for (int i = 0; i < pages.size(); ++i)
+        write(pages.record(i));
+}
+
+void saveReportFile(const QString& fileName, const SavedReportInfo& info, const PageStore& pages) {
+    io::OutputTarget target(fileName);
+    exporting::writeInto(target, fileName, [&](QIODevice& device) { writeSavedReport(device, info, pages); });
+}
+
+SavedReport parseSavedReport(const QByteArray& bytes, const QString& fileName) {
+    if (!bytes.startsWith(QByteArrayView(kMagic, kMagicSize)))
+        throw fileError(fileName, " is not a saved report");
+    const auto damaged = [&fileName] { return fileError(fileName, " is damaged"); };
+
+    QDataStream in(bytes);
+    setUp(in);
+    in.skipRawData(int(kMagicSize));
+    quint16 version = 0;
+    in >> version;
+    if (in.status() == QDataStream::Ok && version > kVersion)
+        throw fileError(fileName, " was saved by a newer version of this program");
+    SavedReport report;
+    qint64 made = 0;
+    quint32 count = 0;
+    std::shared_ptr<const TextStyles> styles;
+    try {
+        in >> report.info.name >> report.info.caption >> made >> report.info.billingFile;
+        styles = std::make_shared<const TextStyles>(readStyles(in));
+        in >> count;
+    } catch (const RecordError&) {
+        throw damaged();
+    }
+    if (in.status() != QDataStream::Ok || version != kVersion || qint64(count) * 12 > bytes.size())
+        throw damaged();
+    report.info.made = QDateTime::fromMSecsSinceEpoch(made, Qt::UTC);
+
+    std::vector<QByteArray> records;
+    records.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        quint64 offset = 0;
+        quint32 size = 0;
+        in >> offset >> size;
+        if (in.status() != QDataStream::Ok || offset > quint64(bytes.size()) ||
+            size > quint64(bytes.size()) - offset)
+            throw damaged();
+        records.push_back(bytes.mid(qsizetype(offset), qsizetype(size)));
+    }
+    report.pages = PageStore(std::move(styles), std::move(records));
+    try {
+        for (int i = 0; i < report.pages.size(); ++i)
+            report.pages.page(i);
+    } catch (const RecordError&) {
+        throw damaged();
+    }
+    return report;
+}
+
+SavedReport readSavedReport(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Cannot open %1: %2")
+                                     .arg(QDir::toNativeSeparators(fileName), file.errorString())
+                                     .toStdString());
+    if (file.size() > kMaxFileBytes)
+        throw fileError(fileName, file.peek(kMagicSize) == QByteArrayView(kMagic, kMagicSize)
+                                      ? " is damaged"
+                                      : " is not a saved report");
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw std::runtime_error(QStringLiteral("Cannot read %1: %2")
+                                     .arg(QDir::toNativeSeparators(fileName), file.errorString())
+                                     .toStdString());
+    return parseSavedReport(bytes, fileName);
+}
+
+} // namespace yvo::report

@@ -1,0 +1,109 @@
+// The pages of the three reports, as the program lays them out on a fixture, held as records and
+// saved as a report file: each page of each kind comes back exactly, and the file names the report,
+// its date caption and the billing file.
+#include "platform/report/SavedReport.h"
+
+#include "platform/ui/ColorBitBtn.h"
+#include "reports/RptDetailForm.h"
+#include "reports/RptOpenAccount.h"
+#include "reports/RptSummaryForm.h"
+#include "tests/e2e/Program.h"
+
+#include <QFileInfo>
+
+using namespace yvo;
+using namespace yvo::test;
+
+namespace {
+
+// Four categories and 150 clients with one transaction of 2024 each, most of them partly paid: the
+// Detailed Report and Open Invoices run to several pages.
+QString manyClients() {
+    QString sql = QStringLiteral(
+        "INSERT INTO INEXTB VALUES (1, 'Consulting', 'IN'), (2, 'Hosting', 'IN'), (3, 'Rent', 'EX'),"
+        "                          (4, 'Travel', 'EX');");
+    for (int i = 1; i <= 150; ++i)
+        sql +=
+            QStringLiteral("INSERT INTO CLIENTS VALUES (%1, 'Anna %1', 'Smith', '%2', %3, 0, 0);"
+                           "INSERT INTO TRANS VALUES (%1, %1, %4, %5, %6, %7);")
+                .arg(i)
+                .arg(i % 7 ? QStringLiteral("Acme") : QStringLiteral("\u00A2st Avenue Books, a name to wrap"))
+                .arg(i % 7 ? 0 : 1)
+                .arg(i % 4 + 1)
+                .arg(45292 + i * 2) // from 1/1/2024 on
+                .arg(100 + i * 7.25)
+                .arg(i % 5 ? 50 : 0);
+    return sql;
+}
+
+QStringList groupStarts(const std::vector<report::Page>& pages) {
+    QStringList result;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        for (const report::GroupStart& start : pages[i].groupStarts)
+            result << QStringLiteral("%1 %2 %3 %4")
+                          .arg(i)
+                          .arg(start.key)
+                          .arg(start.level)
+                          .arg(start.top, 0, 'g', 17);
+    return result;
+}
+
+} // namespace
+
+TEST(SavedReports, EveryPageOfTheThreeReportsComesBackExactly) {
+    Program p(manyClients());
+    Program::typeDates("1/1/2024", "12/31/2024");
+    struct Case {
+        const char* why;
+        std::function<void()> choose;
+        QAbstractButton* button;
+        report::Report* report;
+        int minimumPages;
+    };
+    const Case cases[] = {
+        {"Detailed over several pages, groups across page breaks", [] {}, Fmain->DetailedReportRzBitBtn,
+         FrptDetail->QRClient, 3},
+        {"Summary grouped by type", [] {}, Fmain->SummaryReportRzBitBtn, FRptSummary->QRCat, 1},
+        {"Open Invoices in landscape over several pages", [] {}, Fmain->OpenInvoicesRzBitBtn,
+         FRptOpenAccount->QRopenAccount, 2},
+        {"Detailed without a row: the title and the totals only", [] { Fmain->UnCheckAllRzBitBtn->click(); },
+         Fmain->DetailedReportRzBitBtn, FrptDetail->QRClient, 1},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        c.choose();
+        const std::optional<Preview> shown = p.run(c.button);
+        ASSERT_TRUE(shown) << c.why;
+        ASSERT_GE(int(shown->pages.size()), c.minimumPages) << c.why;
+
+        report::PageStore store;
+        for (const report::Page& page : shown->pages)
+            store.add(page);
+        Preview held{shown->report, {}};
+        for (int i = 0; i < store.size(); ++i)
+            held.pages.push_back(store.page(i));
+        EXPECT_EQ(records(held), records(*shown)) << c.why;
+        EXPECT_EQ(lines(held), lines(*shown)) << c.why;
+        EXPECT_EQ(groupStarts(held.pages), groupStarts(shown->pages)) << c.why;
+
+        const QString file = dir.filePath(QStringLiteral("saved.yvr"));
+        report::saveReportFile(
+            file,
+            {c.report->documentName, c.report->caption, QDateTime::currentDateTime(), c.report->billingFile},
+            store);
+        const report::SavedReport saved = report::readSavedReport(file);
+        Preview read{shown->report, {}};
+        for (int i = 0; i < saved.pages.size(); ++i)
+            read.pages.push_back(saved.pages.page(i));
+        EXPECT_EQ(records(read), records(*shown)) << c.why;
+        EXPECT_EQ(groupStarts(read.pages), groupStarts(shown->pages)) << c.why;
+        EXPECT_EQ(QFileInfo(saved.info.billingFile).canonicalFilePath(),
+                  QFileInfo(p.file().file()).canonicalFilePath())
+            << c.why;
+        EXPECT_EQ(saved.info.name, c.report->documentName) << c.why;
+        EXPECT_EQ(saved.info.caption, c.report->caption) << c.why;
+    }
+    EXPECT_EQ(FrptDetail->QRClient->documentName, "Detailed Report 1/1/2024 to 12/31/2024");
+    EXPECT_EQ(FrptDetail->QRClient->caption, "Paid date between 1/1/2024 to 12/31/2024");
+    EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join('\n').toStdString();
+}
