@@ -20,6 +20,7 @@ namespace yvo::db {
 
 class Connection;
 class Query;
+class SnapshotColumn;
 struct Snapshot;
 
 enum class FieldKind {
@@ -61,6 +62,9 @@ public:
     const FieldDef& def() const { return m_def; }
 
     bool isNull() const;
+    // True when the value is a number held as one (not text, a date or a calculated value): then
+    // asFloat() is what value().toDouble() gives.
+    bool isNumber() const;
     QVariant value() const;   // null QVariant for null; Dates as QDateTime
     QString asString() const; // null gives ""; numbers in plain C-locale form
     qint32 asInteger() const; // null gives 0
@@ -76,6 +80,9 @@ public:
 private:
     friend class Query;
     Field(FieldDef def, Query& query, int column);
+    // The column the current row's value is read from directly: null for a calculated field, a
+    // date field (its values are converted), or no current row.
+    const SnapshotColumn* stored() const;
     FieldDef m_def;
     Query& m_query;
     int m_column; // column of the snapshot, or index among the calculated values
