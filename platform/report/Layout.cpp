@@ -27,6 +27,17 @@ Qt::Alignment qtAlignment(Alignment alignment) {
     return Qt::AlignLeft;
 }
 
+// The width a wrapped text of one line that fits `width` is given (measured exactly when aligned
+// right or centred), or -1 when the text is empty, has line breaks or does not fit.
+double singleLineWidth(FontMeasure& measure, const QString& text, double width, bool aligned) {
+    if (text.isEmpty() || text.contains(QLatin1Char('\n')))
+        return -1;
+    if (measure.surelyFits(text, width))
+        return aligned ? measure.width(text) : measure.widthBound(text);
+    const double whole = measure.width(text);
+    return whole <= width ? whole : -1;
+}
+
 void translate(DrawItem& item, QPointF offset) {
     std::visit(
         [offset](auto& drawn) {
@@ -181,7 +192,7 @@ void LayoutRun::closeGroups(std::size_t fromLevel) {
 void LayoutRun::accumulateSums() {
     if (DataSet* data = m_report.dataSet())
         for (ElementState* sum : m_sums)
-            sum->sum += data->value(sum->column).toDouble();
+            sum->sum += data->number(sum->column);
 }
 
 QString LayoutRun::valueText(const Element& element, ElementState& state) {
@@ -192,15 +203,15 @@ QString LayoutRun::valueText(const Element& element, ElementState& state) {
         const double sum = state.sum;
         if (element.resetAfterPrint)
             state.sum = 0.0;
-        return element.mask.isEmpty() ? QString::number(sum) : text::formatMask(sum, element.mask);
+        return element.mask.isEmpty() ? QString::number(sum) : maskOf(element, state).format(sum);
     }
     case ElementKind::DataText: {
         const int column = state.column;
         if (column < 0)
             return {};
-        const QVariant value = m_report.dataSet()->value(column);
         if (!element.mask.isEmpty())
-            return text::formatMask(value.toDouble(), element.mask);
+            return maskOf(element, state).format(m_report.dataSet()->number(column));
+        const QVariant value = m_report.dataSet()->value(column);
         if (value.isNull())
             return {};
         if (value.typeId() == QMetaType::QDateTime)
@@ -214,6 +225,12 @@ QString LayoutRun::valueText(const Element& element, ElementState& state) {
     }
 }
 
+const text::NumberMask& LayoutRun::maskOf(const Element& element, ElementState& state) {
+    if (!state.mask)
+        state.mask.emplace(element.mask);
+    return *state.mask;
+}
+
 LayoutRun::ElementState& LayoutRun::stateOf(const Element& element) {
     ElementState& state = m_elements.at(&element);
     if (!state.measure)
@@ -221,10 +238,8 @@ LayoutRun::ElementState& LayoutRun::stateOf(const Element& element) {
     return state;
 }
 
-quint32 LayoutRun::styleIndex(const TextStyle& style, quint32 likely) {
+quint32 LayoutRun::styleIndex(const TextStyle& style) {
     const TextStyles& styles = *m_styles;
-    if (likely < styles.size() && styles[likely] == style)
-        return likely;
     for (std::size_t i = 0; i < styles.size(); ++i)
         if (styles[i] == style)
             return quint32(i);
@@ -242,21 +257,26 @@ bool LayoutRun::coversNothing(const ReadyBand& ready, const QRectF& rect) const 
     const QRectF reach = rect.adjusted(-kMargin, -kMargin, kMargin, kMargin);
     if (reach.top() < m_reachBelow)
         return false;
-    const auto overlaps = [&reach](const QRectF& area) {
-        return area.left() <= reach.right() && area.right() >= reach.left() && area.top() <= reach.bottom() &&
-               area.bottom() >= reach.top();
+    const double left = reach.left(), right = reach.right(), top = reach.top(), bottom = reach.bottom();
+    const auto overlapsLine = [&](double x1, double y1, double x2, double y2) {
+        return std::min(x1, x2) <= right && std::max(x1, x2) >= left && std::min(y1, y2) <= bottom &&
+               std::max(y1, y2) >= top;
     };
+    const auto overlapsRect = [&](const QRectF& area) {
+        return area.left() <= right && area.right() >= left && area.top() <= bottom && area.bottom() >= top;
+    };
+    static const QColor white(Qt::white);
     for (const DrawItem& item : ready.items) {
         if (const auto* box = std::get_if<RectItem>(&item)) {
             // Inside a white or unfilled box and clear of its outline, white covers white.
-            if (box->rect.contains(reach) && (!box->fill || *box->fill == QColor(Qt::white)))
+            if (box->rect.contains(reach) && (!box->fill || *box->fill == white))
                 continue;
-            if (overlaps(box->rect))
+            if (overlapsRect(box->rect))
                 return false;
         } else if (const auto* line = std::get_if<LineItem>(&item)) {
-            if (overlaps(QRectF(line->line.p1(), line->line.p2()).normalized()))
+            if (overlapsLine(line->line.x1(), line->line.y1(), line->line.x2(), line->line.y2()))
                 return false;
-        } else if (overlaps(std::get<TextRun>(item).rect)) {
+        } else if (overlapsRect(std::get<TextRun>(item).rect)) {
             return false;
         }
     }
@@ -291,11 +311,9 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
 
     ElementState& state = stateOf(element);
     FontMeasure& measure = *state.measure;
-    TextStyle style;
-    style.font = state.font;
-    style.alignment = qtAlignment(element.alignment);
-    style.lineHeight = measure.lineHeight();
-    style.ascent = measure.ascent();
+    const double lineHeight = measure.lineHeight();
+    bool clip = true;
+    bool multiLine = false;
     TextRun text;
     text.rect = rect;
     const QString content = valueText(element, state);
@@ -314,15 +332,26 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
             text.rect = QRectF(rect.center().x() - width / 2, rect.top(), width, rect.height());
         else
             text.rect.setWidth(width);
-        style.clip = false;
+        clip = false;
+    } else if (const double single =
+                   element.wordWrap ? singleLineWidth(measure, content, rect.width(), aligned) : -1;
+               single >= 0) {
+        // A text of one line that fits, as wrapping would leave it, without wrapping.
+        characters = content;
+        width = single;
+        multiLine = true;
+        if (element.grows && lineHeight > rect.height()) {
+            text.rect.setHeight(lineHeight);
+            growth = std::max(growth, lineHeight - rect.height());
+        }
     } else if (element.wordWrap) {
         const QStringList lines = measure.wrap(content, rect.width(), &width);
         if (aligned && lines.size() == 1)
             width = measure.width(lines.front());
         characters = lines.size() == 1 ? lines.front() : lines.join(QLatin1Char('\n'));
-        style.multiLine = true;
+        multiLine = true;
         if (element.grows) {
-            const double needed = double(lines.size()) * style.lineHeight;
+            const double needed = double(lines.size()) * lineHeight;
             if (needed > rect.height()) {
                 text.rect.setHeight(needed);
                 growth = std::max(growth, needed - rect.height());
@@ -334,14 +363,26 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
                                                                          : measure.width(characters);
     }
     text.width = float(width);
-    if (!element.transparent && !(whiteBand && coversNothing(ready, text.rect)))
-        style.background = QColor(Qt::white);
+    const bool background = !element.transparent && !(whiteBand && coversNothing(ready, text.rect));
     // An amount too wide for its box is drawn whole past the box's edge: cutting off leading
     // digits would print a different number.
     if (element.kind == ElementKind::Expression || !element.mask.isEmpty())
-        style.clip = false;
-    state.style = styleIndex(style, state.style);
-    text.style = state.style;
+        clip = false;
+    qint32& style =
+        state.styles[std::size_t(background) | std::size_t(clip) << 1 | std::size_t(multiLine) << 2];
+    if (style < 0) {
+        TextStyle look;
+        look.font = state.font;
+        look.alignment = qtAlignment(element.alignment);
+        look.lineHeight = lineHeight;
+        look.ascent = measure.ascent();
+        if (background)
+            look.background = QColor(Qt::white);
+        look.clip = clip;
+        look.multiLine = multiLine;
+        style = qint32(styleIndex(look));
+    }
+    text.style = quint32(style);
     text.start = quint32(ready.characters.size());
     text.length = quint32(characters.size());
     ready.characters += characters;

@@ -8,9 +8,11 @@
 // Text is measured at a fixed reference resolution, so pages do not depend on the output device.
 
 #include "platform/report/Page.h"
+#include "platform/text/Regional.h"
 
 #include <QFont>
 #include <QString>
+#include <array>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -56,14 +58,16 @@ private:
         bool open = false;
     };
     enum class Phase { Start, Rows, Done };
-    // What a run keeps of each text element: its column, its running sum, its font and the style
-    // its texts had last (the likeliest for the next one).
+    // What a run keeps of each text element: its column, its running sum, its font, its mask and
+    // the styles its texts had so far. A text's style differs from its element's others only by
+    // having a background, being clipped and having lines, so it is kept by those three.
     struct ElementState {
         int column = -1; // data texts and expressions
         double sum = 0;  // expressions
         QFont font;
         FontMeasure* measure = nullptr; // null until the element is first laid out
-        quint32 style = 0;
+        std::array<qint32, 8> styles = {-1, -1, -1, -1, -1, -1, -1, -1}; // -1: none yet
+        std::optional<text::NumberMask> mask; // made when the element is first laid out
     };
 
     void resolveColumns();
@@ -74,6 +78,7 @@ private:
     void addElement(ReadyBand& ready, const Element& element, double& growth, bool whiteBand);
     bool coversNothing(const ReadyBand& ready, const QRectF& rect) const;
     QString valueText(const Element& element, ElementState& state);
+    const text::NumberMask& maskOf(const Element& element, ElementState& state);
     void accumulateSums();
     void finish();
 
@@ -86,7 +91,7 @@ private:
     std::vector<Group> m_groups;
     double m_reachBelow = 0; // mm: how far any band's records reach below its bottom
     ElementState& stateOf(const Element& element);
-    quint32 styleIndex(const TextStyle& style, quint32 likely);
+    quint32 styleIndex(const TextStyle& style);
     std::unordered_map<const Element*, ElementState> m_elements; // made whole before the run starts
     std::vector<ElementState*> m_sums;                           // the expressions' states
     // The styles of the run's texts so far. A new style replaces the table with a longer copy, so
