@@ -495,7 +495,7 @@ QVariant Field::value() const {
 
 const SnapshotColumn* Field::stored() const {
     const Snapshot* snapshot = m_query.m_snapshot.get();
-    if (m_def.calculated || m_def.kind == FieldKind::DateTime || !snapshot || m_query.eof())
+    if (m_def.calculated || m_def.kind == FieldKind::DateTime || !snapshot || m_query.m_row >= snapshot->rows)
         return nullptr;
     return &snapshot->columns[std::size_t(m_column)];
 }

@@ -203,14 +203,14 @@ QString LayoutRun::valueText(const Element& element, ElementState& state) {
         const double sum = state.sum;
         if (element.resetAfterPrint)
             state.sum = 0.0;
-        return element.mask.isEmpty() ? QString::number(sum) : maskOf(element, state).format(sum);
+        return element.mask.isEmpty() ? QString::number(sum) : masked(element, state, sum);
     }
     case ElementKind::DataText: {
         const int column = state.column;
         if (column < 0)
             return {};
         if (!element.mask.isEmpty())
-            return maskOf(element, state).format(m_report.dataSet()->number(column));
+            return masked(element, state, m_report.dataSet()->number(column));
         const QVariant value = m_report.dataSet()->value(column);
         if (value.isNull())
             return {};
@@ -225,10 +225,14 @@ QString LayoutRun::valueText(const Element& element, ElementState& state) {
     }
 }
 
-const text::NumberMask& LayoutRun::maskOf(const Element& element, ElementState& state) {
+// The text of value in the element's mask, written into a buffer the run reuses: the copy
+// returned shares it until the text has been placed.
+QString LayoutRun::masked(const Element& element, ElementState& state, double value) {
     if (!state.mask)
         state.mask.emplace(element.mask);
-    return *state.mask;
+    m_masked.resize(0);
+    state.mask->appendTo(m_masked, value);
+    return m_masked;
 }
 
 LayoutRun::ElementState& LayoutRun::stateOf(const Element& element) {
@@ -268,10 +272,10 @@ bool LayoutRun::coversNothing(const ReadyBand& ready, const QRectF& rect) const 
     static const QColor white(Qt::white);
     for (const DrawItem& item : ready.items) {
         if (const auto* box = std::get_if<RectItem>(&item)) {
-            // Inside a white or unfilled box and clear of its outline, white covers white.
-            if (box->rect.contains(reach) && (!box->fill || *box->fill == white))
+            if (!overlapsRect(box->rect))
                 continue;
-            if (overlapsRect(box->rect))
+            // Inside a white or unfilled box and clear of its outline, white covers white.
+            if (!box->rect.contains(reach) || (box->fill && *box->fill != white))
                 return false;
         } else if (const auto* line = std::get_if<LineItem>(&item)) {
             if (overlapsLine(line->line.x1(), line->line.y1(), line->line.x2(), line->line.y2()))
@@ -398,7 +402,11 @@ std::optional<LayoutRun::ReadyBand> LayoutRun::makeReady(Band& band) {
     if (&band == m_detail)
         accumulateSums();
 
-    ReadyBand ready;
+    // The storage of the band placed last, emptied: most bands need as much as the one before.
+    ReadyBand ready = std::move(m_spare);
+    ready.items.clear();
+    ready.characters.resize(0);
+    ready.groupStart.reset();
     const bool coloured = band.color != QColor(Qt::white);
     if (coloured)
         ready.items.emplace_back(RectItem{{}, band.color, false});
@@ -463,6 +471,7 @@ std::optional<Page> LayoutRun::nextPage() {
             if (placed && y + m_ready->height > bottom + kEpsilon)
                 break;
             place(*m_ready);
+            m_spare = std::move(*m_ready);
             m_ready.reset();
             placed = true;
         }

@@ -78,7 +78,7 @@ private:
     void addElement(ReadyBand& ready, const Element& element, double& growth, bool whiteBand);
     bool coversNothing(const ReadyBand& ready, const QRectF& rect) const;
     QString valueText(const Element& element, ElementState& state);
-    const text::NumberMask& maskOf(const Element& element, ElementState& state);
+    QString masked(const Element& element, ElementState& state, double value);
     void accumulateSums();
     void finish();
 
@@ -99,6 +99,8 @@ private:
     std::shared_ptr<const TextStyles> m_styles = std::make_shared<const TextStyles>();
     std::deque<Band*> m_queue;
     std::optional<ReadyBand> m_ready; // made ready, waiting for room on a page
+    ReadyBand m_spare;                // storage of a placed band, for the next one
+    QString m_masked;                 // the last masked number
     Phase m_phase = Phase::Start;
     bool m_hasRows = false;
     bool m_rowQueued = false;
