@@ -36,7 +36,9 @@ double QueryDataSet::number(int column) const {
     if (column < 0 || column >= m_query.fieldCount() || eof())
         return 0;
     const db::Field& field = m_query.field(column);
-    return field.isNumber() ? field.asFloat() : field.value().toDouble();
+    if (const std::optional<double> stored = field.storedNumber())
+        return *stored;
+    return field.value().toDouble();
 }
 
 } // namespace yvo::reports

@@ -506,12 +506,20 @@ bool Field::isNull() const {
     return value().isNull();
 }
 
-bool Field::isNumber() const {
+std::optional<double> Field::storedNumber() const {
     const SnapshotColumn* column = stored();
     if (!column)
-        return false;
-    const int type = column->type(m_query.m_row);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+        return std::nullopt;
+    const int row = m_query.m_row;
+    const bool boolean = column->kind == FieldKind::Boolean;
+    switch (column->type(row)) {
+    case SQLITE_INTEGER:
+        return boolean ? double(column->integer(row) != 0) : double(column->integer(row));
+    case SQLITE_FLOAT:
+        return boolean ? double(column->real(row) != 0.0) : column->real(row);
+    default:
+        return std::nullopt;
+    }
 }
 
 QString Field::asString() const {
@@ -564,20 +572,8 @@ qint32 Field::asInteger() const {
 }
 
 double Field::asFloat() const {
-    if (const SnapshotColumn* column = stored()) {
-        const int row = m_query.m_row;
-        const bool boolean = column->kind == FieldKind::Boolean;
-        switch (column->type(row)) {
-        case SQLITE_NULL:
-            return 0;
-        case SQLITE_INTEGER:
-            return boolean ? double(column->integer(row) != 0) : double(column->integer(row));
-        case SQLITE_FLOAT:
-            return boolean ? double(column->real(row) != 0.0) : column->real(row);
-        default:
-            break;
-        }
-    }
+    if (const std::optional<double> number = storedNumber())
+        return *number;
     const QVariant v = value();
     if (v.isNull())
         return 0;

@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace yvo::db {
@@ -62,9 +63,9 @@ public:
     const FieldDef& def() const { return m_def; }
 
     bool isNull() const;
-    // True when the value is a number held as one (not text, a date or a calculated value): then
-    // asFloat() is what value().toDouble() gives.
-    bool isNumber() const;
+    // The value when it is a number held as one (not null, text, a date or a calculated value), as
+    // asFloat() and value().toDouble() give it; nothing otherwise.
+    std::optional<double> storedNumber() const;
     QVariant value() const;   // null QVariant for null; Dates as QDateTime
     QString asString() const; // null gives ""; numbers in plain C-locale form
     qint32 asInteger() const; // null gives 0

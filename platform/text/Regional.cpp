@@ -473,6 +473,10 @@ void NumberMask::appendTo(QString& out, double value) const {
         out += nonFiniteText(value);
         return;
     }
+    if (m_decimals == 0 && !m_printWhole && m_groupSeparator.size() <= 8 && std::fabs(value) < 0x1p52) {
+        appendWhole(out, value);
+        return;
+    }
     const RoundedDecimal rounded = roundHalfAwayFromZero(value, m_decimals);
     // "#," has no mandatory digit: a value that rounds to zero prints nothing.
     if (m_decimals == 0 && rounded.isZero())
@@ -504,6 +508,27 @@ void NumberMask::appendTo(QString& out, double value) const {
         out += printable(written.toString());
     else
         out += written;
+}
+
+// "#," for a value below 2^52, which rounds as the value itself (see roundHalfAwayFromZero()):
+// the digits written from the last, a group separator before every third.
+void NumberMask::appendWhole(QString& out, double value) const {
+    auto whole = static_cast<unsigned long long>(std::round(std::fabs(value)));
+    if (whole == 0)
+        return;
+    char16_t text[64]; // 16 digits, 5 separators of up to 8 characters, a sign
+    char16_t* at = std::end(text);
+    const auto separator = QStringView(m_groupSeparator);
+    for (int count = 0; whole != 0; whole /= 10, ++count) {
+        if (count > 0 && count % 3 == 0 && m_grouped) {
+            at -= separator.size();
+            std::copy_n(separator.utf16(), separator.size(), at);
+        }
+        *--at = char16_t(u'0' + whole % 10);
+    }
+    if (std::signbit(value))
+        *--at = u'-';
+    out += QStringView(at, std::end(text));
 }
 
 QString NumberMask::format(double value) const {

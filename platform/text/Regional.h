@@ -57,6 +57,8 @@ public:
     void appendTo(QString& out, double value) const;
 
 private:
+    void appendWhole(QString& out, double value) const;
+
     int m_decimals = 0;
     bool m_grouped = false;
     bool m_printWhole = false; // the separators need the whole text made printable

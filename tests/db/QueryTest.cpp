@@ -206,9 +206,8 @@ TEST_F(QueryTest, AColumnMixingValuesOfEverySizeAndKindReadsBackEachOne) {
             EXPECT_EQ(v.asString(), QString::fromUtf8(row.text)) << at;
         }
         EXPECT_EQ(v.isNull(), row.null) << at;
-        if (v.isNumber())
-            EXPECT_EQ(v.asFloat(), row.number) << at;
-        EXPECT_EQ(v.isNumber(), row.number != 0) << at;
+        EXPECT_EQ(v.storedNumber().value_or(0), row.number) << at;
+        EXPECT_EQ(v.storedNumber().has_value(), row.number != 0) << at;
         q->next();
     }
     EXPECT_TRUE(q->eof());
