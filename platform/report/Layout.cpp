@@ -215,7 +215,7 @@ QString LayoutRun::valueText(const Element& element, ElementState& state) {
         if (value.isNull())
             return {};
         if (value.typeId() == QMetaType::QDateTime)
-            return text::formatDateTime(value.toDateTime());
+            return dateTimeText(value.toDateTime());
         if (value.typeId() == QMetaType::QDate)
             return text::formatShortDate(value.toDate());
         return value.toString();
@@ -223,6 +223,20 @@ QString LayoutRun::valueText(const Element& element, ElementState& state) {
     default:
         return {};
     }
+}
+
+// Dates repeat from row to row and their regional text is slow to make: the run keeps the texts
+// it made, a bounded number of them, by the date and time of day they show.
+QString LayoutRun::dateTimeText(const QDateTime& value) {
+    constexpr qsizetype kMaxKept = 4096;
+    if (!value.isValid())
+        return text::formatDateTime(value);
+    const std::pair<qint64, int> key(value.date().toJulianDay(), value.time().msecsSinceStartOfDay());
+    if (const auto found = m_dateTexts.constFind(key); found != m_dateTexts.cend())
+        return *found;
+    if (m_dateTexts.size() >= kMaxKept)
+        m_dateTexts.clear();
+    return *m_dateTexts.insert(key, text::formatDateTime(value));
 }
 
 // The text of value in the element's mask, written into a buffer the run reuses: the copy

@@ -10,7 +10,9 @@
 #include "platform/report/Page.h"
 #include "platform/text/Regional.h"
 
+#include <QDateTime>
 #include <QFont>
+#include <QHash>
 #include <QString>
 #include <array>
 #include <deque>
@@ -79,6 +81,7 @@ private:
     bool coversNothing(const ReadyBand& ready, const QRectF& rect) const;
     QString valueText(const Element& element, ElementState& state);
     QString masked(const Element& element, ElementState& state, double value);
+    QString dateTimeText(const QDateTime& value);
     void accumulateSums();
     void finish();
 
@@ -98,9 +101,10 @@ private:
     // the table a finished page holds never changes.
     std::shared_ptr<const TextStyles> m_styles = std::make_shared<const TextStyles>();
     std::deque<Band*> m_queue;
-    std::optional<ReadyBand> m_ready; // made ready, waiting for room on a page
-    ReadyBand m_spare;                // storage of a placed band, for the next one
-    QString m_masked;                 // the last masked number
+    std::optional<ReadyBand> m_ready;                   // made ready, waiting for room on a page
+    ReadyBand m_spare;                                  // storage of a placed band, for the next one
+    QString m_masked;                                   // the last masked number
+    QHash<std::pair<qint64, int>, QString> m_dateTexts; // date texts by Julian day and time of day
     Phase m_phase = Phase::Start;
     bool m_hasRows = false;
     bool m_rowQueued = false;
