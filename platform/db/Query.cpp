@@ -31,7 +31,7 @@ public:
     bool seen[SQLITE_NULL + 1] = {}; // which storage classes occur
 
     void append(sqlite3_stmt* statement, int column);
-    // Drops what only appending needs.
+    // Drops what only appending needs and the room left for growing.
     void finish();
 
     int type(int row) const { return m_types.empty() ? m_uniformType : m_types[std::size_t(row)]; }
@@ -203,6 +203,11 @@ void SnapshotColumn::append(sqlite3_stmt* statement, int column) {
 }
 
 void SnapshotColumn::finish() {
+    // A kept result is not appended to again: it needs no room to grow.
+    m_slots.shrink_to_fit();
+    m_types.shrink_to_fit();
+    m_texts.shrink_to_fit();
+    m_blobs.shrink_to_fit();
     m_utf8 = QByteArray();
     m_utf8Ends = {};
     m_hashes = {};
