@@ -381,7 +381,21 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
                                                                          : measure.width(characters);
     }
     text.width = float(width);
-    const bool background = !element.transparent && !(whiteBand && coversNothing(ready, text.rect));
+    // A text in its element's rect, after only texts in theirs, finds the same records before it
+    // in every row: whether its white fill covers anything is decided once.
+    const bool ownRect = text.rect.x() == rect.x() && text.rect.y() == rect.y() &&
+                         text.rect.width() == rect.width() && text.rect.height() == rect.height();
+    bool background = !element.transparent;
+    if (background && whiteBand) {
+        if (ready.ownRects && ownRect) {
+            if (!state.coversNothing)
+                state.coversNothing = coversNothing(ready, text.rect);
+            background = !*state.coversNothing;
+        } else {
+            background = !coversNothing(ready, text.rect);
+        }
+    }
+    ready.ownRects = ready.ownRects && ownRect;
     // An amount too wide for its box is drawn whole past the box's edge: cutting off leading
     // digits would print a different number.
     if (element.kind == ElementKind::Expression || !element.mask.isEmpty())
@@ -421,6 +435,7 @@ std::optional<LayoutRun::ReadyBand> LayoutRun::makeReady(Band& band) {
     ready.items.clear();
     ready.characters.resize(0);
     ready.groupStart.reset();
+    ready.ownRects = true;
     const bool coloured = band.color != QColor(Qt::white);
     if (coloured)
         ready.items.emplace_back(RectItem{{}, band.color, false});

@@ -52,6 +52,7 @@ private:
         std::vector<DrawItem> items;          // relative to the band's top-left corner
         QString characters;                   // of its text runs, which start from 0 here
         std::optional<GroupStart> groupStart; // group headers: the group they open
+        bool ownRects = true;                 // every text so far is in its element's rect
     };
     struct Group {
         Band* header = nullptr;
@@ -70,6 +71,7 @@ private:
         FontMeasure* measure = nullptr; // null until the element is first laid out
         std::array<qint32, 8> styles = {-1, -1, -1, -1, -1, -1, -1, -1}; // -1: none yet
         std::optional<text::NumberMask> mask; // made when the element is first laid out
+        std::optional<bool> coversNothing;    // of its white fill, where decided once
     };
 
     void resolveColumns();
