@@ -32,4 +32,13 @@ QVariant QueryDataSet::value(int column) const {
     return m_query.field(column).value();
 }
 
+double QueryDataSet::number(int column) const {
+    if (column < 0 || column >= m_query.fieldCount() || eof())
+        return 0;
+    const db::Field& field = m_query.field(column);
+    if (const std::optional<double> stored = field.storedNumber())
+        return *stored;
+    return field.value().toDouble();
+}
+
 } // namespace yvo::reports

@@ -21,6 +21,7 @@ public:
     int recordCount() const override;
     int columnIndex(QStringView name) const override;
     QVariant value(int column) const override;
+    double number(int column) const override;
     using DataSet::value;
 
 private:

@@ -9,7 +9,9 @@
 
 #include <QHash>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <sqlite3.h>
@@ -17,79 +19,215 @@
 
 namespace yvo::db {
 
-// The whole result of one open, read once and walked by the static cursor. Values are kept as
-// SQLite gives them, text as UTF-8 bytes in one buffer per column, and become QVariants only when a
-// field is read: keeping a large result costs little more than SQLite's own stepping.
-struct Snapshot {
-    struct Cell {
-        int type = SQLITE_NULL;
-        union {
-            qint64 integer;
-            double real;
-            struct {
-                qsizetype offset;
-                int size;
-            } bytes;
-        };
-    };
-    struct Column {
-        QString name;
-        FieldKind kind = FieldKind::Unknown;
-        std::vector<Cell> cells;
-        QByteArray bytes;
-        bool seen[SQLITE_NULL + 1] = {}; // which storage classes occur
+// The whole result of one open, read once and walked by the static cursor. Each column keeps its
+// values compactly: one slot per row, as narrow as the column's values allow (1, 2, 4 or 8 bytes),
+// holding an integer, a float's bits, or the number of a text or blob; the storage class of each
+// row only where a column mixes them. A column keeps each distinct text once, decoded, so reading a
+// text shares it rather than decoding it again.
+class SnapshotColumn {
+public:
+    QString name;
+    FieldKind kind = FieldKind::Unknown;
+    bool seen[SQLITE_NULL + 1] = {}; // which storage classes occur
 
-        void append(sqlite3_stmt* statement, int column);
-        QVariant value(int row) const;
-    };
-    std::vector<Column> columns;
+    void append(sqlite3_stmt* statement, int column);
+    // Drops what only appending needs and the room left for growing.
+    void finish();
+
+    int type(int row) const { return m_types.empty() ? m_uniformType : m_types[std::size_t(row)]; }
+    qint64 integer(int row) const { return slot(row); }
+    double real(int row) const { return std::bit_cast<double>(slot(row)); }
+    const QString& text(int row) const { return m_texts[std::size_t(slot(row))]; }
+    const QByteArray& blob(int row) const { return m_blobs[std::size_t(slot(row))]; }
+    QVariant value(int row) const;
+
+private:
+    void put(int type, qint64 slot, int width);
+    void widen(int width);
+    qint64 slot(int row) const;
+    qint64 intern(const char* utf8, int size);
+
+    int m_rows = 0;
+    int m_uniformType = SQLITE_NULL; // the class of every row while m_types is empty
+    std::vector<quint8> m_types;
+    int m_width = 1;           // bytes per slot
+    std::vector<char> m_slots; // m_rows slots, sign-extended when read
+    std::vector<QString> m_texts;
+    std::vector<QByteArray> m_blobs;
+    // While appending: the distinct texts as UTF-8, one after the other, and a hash table of
+    // their numbers (plus one; 0 is a free entry) to find a text again.
+    QByteArray m_utf8;
+    std::vector<qsizetype> m_utf8Ends;
+    std::vector<size_t> m_hashes;
+    std::vector<quint32> m_table;
+};
+
+struct Snapshot {
+    std::vector<SnapshotColumn> columns;
     int rows = 0;
 };
 
-void Snapshot::Column::append(sqlite3_stmt* statement, int column) {
-    Cell cell;
-    cell.type = sqlite3_column_type(statement, column);
-    switch (cell.type) {
-    case SQLITE_INTEGER:
-        cell.integer = sqlite3_column_int64(statement, column);
+namespace {
+
+// The fewest bytes that hold value sign-extended.
+int widthOf(qint64 value) {
+    if (value == qint8(value))
+        return 1;
+    if (value == qint16(value))
+        return 2;
+    if (value == qint32(value))
+        return 4;
+    return 8;
+}
+
+qint64 readSlot(const char* at, int width) {
+    switch (width) {
+    case 1:
+        return qint8(*at);
+    case 2: {
+        qint16 value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    case 4: {
+        qint32 value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    default: {
+        qint64 value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    }
+}
+
+// Little-endian machines keep a narrower value in the first bytes of a wider one.
+static_assert(std::endian::native == std::endian::little);
+
+void writeSlot(char* at, int width, qint64 value) {
+    std::memcpy(at, &value, std::size_t(width));
+}
+
+} // namespace
+
+qint64 SnapshotColumn::slot(int row) const {
+    return readSlot(m_slots.data() + std::size_t(row) * std::size_t(m_width), m_width);
+}
+
+void SnapshotColumn::widen(int width) {
+    std::vector<char> wider(std::size_t(m_rows) * std::size_t(width));
+    for (std::size_t row = 0; row < std::size_t(m_rows); ++row)
+        writeSlot(wider.data() + row * std::size_t(width), width,
+                  readSlot(m_slots.data() + row * std::size_t(m_width), m_width));
+    m_slots = std::move(wider);
+    m_width = width;
+}
+
+void SnapshotColumn::put(int type, qint64 slot, int width) {
+    if (m_rows == 0) {
+        m_uniformType = type;
+    } else if (m_types.empty() && type != m_uniformType) {
+        m_types.assign(std::size_t(m_rows), quint8(m_uniformType));
+    }
+    if (!m_types.empty())
+        m_types.push_back(quint8(type));
+    if (width > m_width)
+        widen(width);
+    const std::size_t at = m_slots.size();
+    m_slots.resize(at + std::size_t(m_width));
+    writeSlot(m_slots.data() + at, m_width, slot);
+    ++m_rows;
+    seen[type] = true;
+}
+
+qint64 SnapshotColumn::intern(const char* utf8, int size) {
+    const QByteArrayView bytes(utf8, size);
+    const size_t hash = qHash(bytes);
+    if ((m_texts.size() + 1) * 2 > m_table.size()) {
+        m_table.assign(std::max<std::size_t>(16, m_table.size() * 2), 0);
+        const std::size_t mask = m_table.size() - 1;
+        for (std::size_t id = 0; id < m_hashes.size(); ++id) {
+            std::size_t i = m_hashes[id] & mask;
+            while (m_table[i] != 0)
+                i = (i + 1) & mask;
+            m_table[i] = quint32(id + 1);
+        }
+    }
+    const std::size_t mask = m_table.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const quint32 entry = m_table[i];
+        if (entry == 0) {
+            m_table[i] = quint32(m_texts.size() + 1);
+            m_hashes.push_back(hash);
+            m_utf8.append(bytes);
+            m_utf8Ends.push_back(m_utf8.size());
+            m_texts.push_back(QString::fromUtf8(bytes));
+            return qint64(m_texts.size() - 1);
+        }
+        const std::size_t id = entry - 1;
+        const qsizetype begin = id == 0 ? 0 : m_utf8Ends[id - 1];
+        if (m_hashes[id] == hash &&
+            QByteArrayView(m_utf8.constData() + begin, m_utf8Ends[id] - begin) == bytes)
+            return qint64(id);
+    }
+}
+
+void SnapshotColumn::append(sqlite3_stmt* statement, int column) {
+    switch (const int type = sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER: {
+        const qint64 value = sqlite3_column_int64(statement, column);
+        put(type, value, widthOf(value));
         break;
+    }
     case SQLITE_FLOAT:
-        cell.real = sqlite3_column_double(statement, column);
+        put(type, std::bit_cast<qint64>(sqlite3_column_double(statement, column)), 8);
         break;
-    case SQLITE_TEXT:
+    case SQLITE_TEXT: {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        const qint64 id = intern(data, sqlite3_column_bytes(statement, column));
+        put(type, id, widthOf(id));
+        break;
+    }
     case SQLITE_BLOB: {
-        const void* data = cell.type == SQLITE_TEXT
-                               ? static_cast<const void*>(sqlite3_column_text(statement, column))
-                               : sqlite3_column_blob(statement, column);
-        cell.bytes.size = sqlite3_column_bytes(statement, column);
-        cell.bytes.offset = bytes.size();
-        bytes.append(static_cast<const char*>(data), cell.bytes.size);
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+        m_blobs.emplace_back(data, sqlite3_column_bytes(statement, column));
+        const auto id = qint64(m_blobs.size() - 1);
+        put(type, id, widthOf(id));
         break;
     }
     default:
-        cell.type = SQLITE_NULL;
-        cell.integer = 0;
+        put(SQLITE_NULL, 0, 1);
         break;
     }
-    seen[cell.type] = true;
-    cells.push_back(cell);
 }
 
-QVariant Snapshot::Column::value(int row) const {
-    const Cell& cell = cells[std::size_t(row)];
-    switch (cell.type) {
+void SnapshotColumn::finish() {
+    // A kept result is not appended to again: it needs no room to grow.
+    m_slots.shrink_to_fit();
+    m_types.shrink_to_fit();
+    m_texts.shrink_to_fit();
+    m_blobs.shrink_to_fit();
+    m_utf8 = QByteArray();
+    m_utf8Ends = {};
+    m_hashes = {};
+    m_table = {};
+}
+
+QVariant SnapshotColumn::value(int row) const {
+    switch (type(row)) {
     case SQLITE_INTEGER:
         if (kind == FieldKind::Boolean)
-            return QVariant(cell.integer != 0);
-        return QVariant(cell.integer);
+            return QVariant(integer(row) != 0);
+        return QVariant(integer(row));
     case SQLITE_FLOAT:
         if (kind == FieldKind::Boolean)
-            return QVariant(cell.real != 0.0);
-        return QVariant(cell.real);
+            return QVariant(real(row) != 0.0);
+        return QVariant(real(row));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(bytes.constData() + cell.bytes.offset, cell.bytes.size));
+        return QVariant(text(row));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(bytes.constData() + cell.bytes.offset, cell.bytes.size));
+        return QVariant(blob(row));
     default:
         return QVariant();
     }
@@ -142,7 +280,7 @@ FieldKind kindOfDeclaredType(const char* declared) {
 }
 
 // The kind of a computed column, from the values it holds: text beats float beats integer.
-FieldKind kindOfValues(const Snapshot::Column& column) {
+FieldKind kindOfValues(const SnapshotColumn& column) {
     if (column.seen[SQLITE_TEXT])
         return FieldKind::WideText;
     if (column.seen[SQLITE_BLOB])
@@ -307,6 +445,7 @@ std::unique_ptr<Snapshot> runStatement(Connection& connection, const QByteArray&
     if (interruption.requested())
         throw Cancelled();
     for (auto& column : snapshot->columns) {
+        column.finish();
         if (column.kind == FieldKind::Unknown)
             column.kind = kindOfValues(column);
     }
@@ -359,11 +498,51 @@ QVariant Field::value() const {
     return v;
 }
 
+const SnapshotColumn* Field::stored() const {
+    const Snapshot* snapshot = m_query.m_snapshot.get();
+    if (m_def.calculated || m_def.kind == FieldKind::DateTime || !snapshot || m_query.m_row >= snapshot->rows)
+        return nullptr;
+    return &snapshot->columns[std::size_t(m_column)];
+}
+
 bool Field::isNull() const {
+    if (const SnapshotColumn* column = stored())
+        return column->type(m_query.m_row) == SQLITE_NULL;
     return value().isNull();
 }
 
+std::optional<double> Field::storedNumber() const {
+    const SnapshotColumn* column = stored();
+    if (!column)
+        return std::nullopt;
+    const int row = m_query.m_row;
+    const bool boolean = column->kind == FieldKind::Boolean;
+    switch (column->type(row)) {
+    case SQLITE_INTEGER:
+        return boolean ? double(column->integer(row) != 0) : double(column->integer(row));
+    case SQLITE_FLOAT:
+        return boolean ? double(column->real(row) != 0.0) : column->real(row);
+    default:
+        return std::nullopt;
+    }
+}
+
 QString Field::asString() const {
+    if (const SnapshotColumn* column = stored()) {
+        const int row = m_query.m_row;
+        switch (column->type(row)) {
+        case SQLITE_TEXT:
+            return column->text(row);
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_FLOAT:
+            if (column->kind != FieldKind::Boolean)
+                return QString::number(column->real(row), 'g', 15);
+            break;
+        default:
+            break;
+        }
+    }
     const QVariant v = value();
     switch (v.typeId()) {
     case QMetaType::Double:
@@ -398,6 +577,8 @@ qint32 Field::asInteger() const {
 }
 
 double Field::asFloat() const {
+    if (const std::optional<double> number = storedNumber())
+        return *number;
     const QVariant v = value();
     if (v.isNull())
         return 0;
@@ -414,6 +595,19 @@ double Field::asFloat() const {
 }
 
 bool Field::asBoolean() const {
+    if (const SnapshotColumn* column = stored()) {
+        const int row = m_query.m_row;
+        switch (column->type(row)) {
+        case SQLITE_NULL:
+            return false;
+        case SQLITE_INTEGER:
+            return column->integer(row) != 0;
+        case SQLITE_FLOAT:
+            return column->real(row) != 0.0;
+        default:
+            break;
+        }
+    }
     const QVariant v = value();
     if (v.isNull())
         return false;

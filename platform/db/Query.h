@@ -14,12 +14,14 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace yvo::db {
 
 class Connection;
 class Query;
+class SnapshotColumn;
 struct Snapshot;
 
 enum class FieldKind {
@@ -61,6 +63,9 @@ public:
     const FieldDef& def() const { return m_def; }
 
     bool isNull() const;
+    // The value when it is a number held as one (not null, text, a date or a calculated value), as
+    // asFloat() and value().toDouble() give it; nothing otherwise.
+    std::optional<double> storedNumber() const;
     QVariant value() const;   // null QVariant for null; Dates as QDateTime
     QString asString() const; // null gives ""; numbers in plain C-locale form
     qint32 asInteger() const; // null gives 0
@@ -76,6 +81,9 @@ public:
 private:
     friend class Query;
     Field(FieldDef def, Query& query, int column);
+    // The column the current row's value is read from directly: null for a calculated field, a
+    // date field (its values are converted), or no current row.
+    const SnapshotColumn* stored() const;
     FieldDef m_def;
     Query& m_query;
     int m_column; // column of the snapshot, or index among the calculated values

@@ -23,6 +23,8 @@ public:
     // Index of the column of that name (any letter case), or -1.
     virtual int columnIndex(QStringView name) const = 0;
     virtual QVariant value(int column) const = 0;
+    // value(column).toDouble(), which a data set may read without making a QVariant.
+    virtual double number(int column) const { return value(column).toDouble(); }
 
     QVariant value(QStringView name) const { return value(columnIndex(name)); }
 };

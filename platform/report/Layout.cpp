@@ -27,6 +27,17 @@ Qt::Alignment qtAlignment(Alignment alignment) {
     return Qt::AlignLeft;
 }
 
+// The width a wrapped text of one line that fits `width` is given (measured exactly when aligned
+// right or centred), or -1 when the text is empty, has line breaks or does not fit.
+double singleLineWidth(FontMeasure& measure, const QString& text, double width, bool aligned) {
+    if (text.isEmpty() || text.contains(QLatin1Char('\n')))
+        return -1;
+    if (measure.surelyFits(text, width))
+        return aligned ? measure.width(text) : measure.widthBound(text);
+    const double whole = measure.width(text);
+    return whole <= width ? whole : -1;
+}
+
 void translate(DrawItem& item, QPointF offset) {
     std::visit(
         [offset](auto& drawn) {
@@ -181,7 +192,7 @@ void LayoutRun::closeGroups(std::size_t fromLevel) {
 void LayoutRun::accumulateSums() {
     if (DataSet* data = m_report.dataSet())
         for (ElementState* sum : m_sums)
-            sum->sum += data->value(sum->column).toDouble();
+            sum->sum += data->number(sum->column);
 }
 
 QString LayoutRun::valueText(const Element& element, ElementState& state) {
@@ -192,19 +203,19 @@ QString LayoutRun::valueText(const Element& element, ElementState& state) {
         const double sum = state.sum;
         if (element.resetAfterPrint)
             state.sum = 0.0;
-        return element.mask.isEmpty() ? QString::number(sum) : text::formatMask(sum, element.mask);
+        return element.mask.isEmpty() ? QString::number(sum) : masked(element, state, sum);
     }
     case ElementKind::DataText: {
         const int column = state.column;
         if (column < 0)
             return {};
-        const QVariant value = m_report.dataSet()->value(column);
         if (!element.mask.isEmpty())
-            return text::formatMask(value.toDouble(), element.mask);
+            return masked(element, state, m_report.dataSet()->number(column));
+        const QVariant value = m_report.dataSet()->value(column);
         if (value.isNull())
             return {};
         if (value.typeId() == QMetaType::QDateTime)
-            return text::formatDateTime(value.toDateTime());
+            return dateTimeText(value.toDateTime());
         if (value.typeId() == QMetaType::QDate)
             return text::formatShortDate(value.toDate());
         return value.toString();
@@ -214,6 +225,30 @@ QString LayoutRun::valueText(const Element& element, ElementState& state) {
     }
 }
 
+// Dates repeat from row to row and their regional text is slow to make: the run keeps the texts
+// it made, a bounded number of them, by the date and time of day they show.
+QString LayoutRun::dateTimeText(const QDateTime& value) {
+    constexpr qsizetype kMaxKept = 4096;
+    if (!value.isValid())
+        return text::formatDateTime(value);
+    const std::pair<qint64, int> key(value.date().toJulianDay(), value.time().msecsSinceStartOfDay());
+    if (const auto found = m_dateTexts.constFind(key); found != m_dateTexts.cend())
+        return *found;
+    if (m_dateTexts.size() >= kMaxKept)
+        m_dateTexts.clear();
+    return *m_dateTexts.insert(key, text::formatDateTime(value));
+}
+
+// The text of value in the element's mask, written into a buffer the run reuses: the copy
+// returned shares it until the text has been placed.
+QString LayoutRun::masked(const Element& element, ElementState& state, double value) {
+    if (!state.mask)
+        state.mask.emplace(element.mask);
+    m_masked.resize(0);
+    state.mask->appendTo(m_masked, value);
+    return m_masked;
+}
+
 LayoutRun::ElementState& LayoutRun::stateOf(const Element& element) {
     ElementState& state = m_elements.at(&element);
     if (!state.measure)
@@ -221,10 +256,8 @@ LayoutRun::ElementState& LayoutRun::stateOf(const Element& element) {
     return state;
 }
 
-quint32 LayoutRun::styleIndex(const TextStyle& style, quint32 likely) {
+quint32 LayoutRun::styleIndex(const TextStyle& style) {
     const TextStyles& styles = *m_styles;
-    if (likely < styles.size() && styles[likely] == style)
-        return likely;
     for (std::size_t i = 0; i < styles.size(); ++i)
         if (styles[i] == style)
             return quint32(i);
@@ -242,21 +275,26 @@ bool LayoutRun::coversNothing(const ReadyBand& ready, const QRectF& rect) const 
     const QRectF reach = rect.adjusted(-kMargin, -kMargin, kMargin, kMargin);
     if (reach.top() < m_reachBelow)
         return false;
-    const auto overlaps = [&reach](const QRectF& area) {
-        return area.left() <= reach.right() && area.right() >= reach.left() && area.top() <= reach.bottom() &&
-               area.bottom() >= reach.top();
+    const double left = reach.left(), right = reach.right(), top = reach.top(), bottom = reach.bottom();
+    const auto overlapsLine = [&](double x1, double y1, double x2, double y2) {
+        return std::min(x1, x2) <= right && std::max(x1, x2) >= left && std::min(y1, y2) <= bottom &&
+               std::max(y1, y2) >= top;
     };
+    const auto overlapsRect = [&](const QRectF& area) {
+        return area.left() <= right && area.right() >= left && area.top() <= bottom && area.bottom() >= top;
+    };
+    static const QColor white(Qt::white);
     for (const DrawItem& item : ready.items) {
         if (const auto* box = std::get_if<RectItem>(&item)) {
-            // Inside a white or unfilled box and clear of its outline, white covers white.
-            if (box->rect.contains(reach) && (!box->fill || *box->fill == QColor(Qt::white)))
+            if (!overlapsRect(box->rect))
                 continue;
-            if (overlaps(box->rect))
+            // Inside a white or unfilled box and clear of its outline, white covers white.
+            if (!box->rect.contains(reach) || (box->fill && *box->fill != white))
                 return false;
         } else if (const auto* line = std::get_if<LineItem>(&item)) {
-            if (overlaps(QRectF(line->line.p1(), line->line.p2()).normalized()))
+            if (overlapsLine(line->line.x1(), line->line.y1(), line->line.x2(), line->line.y2()))
                 return false;
-        } else if (overlaps(std::get<TextRun>(item).rect)) {
+        } else if (overlapsRect(std::get<TextRun>(item).rect)) {
             return false;
         }
     }
@@ -291,11 +329,9 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
 
     ElementState& state = stateOf(element);
     FontMeasure& measure = *state.measure;
-    TextStyle style;
-    style.font = state.font;
-    style.alignment = qtAlignment(element.alignment);
-    style.lineHeight = measure.lineHeight();
-    style.ascent = measure.ascent();
+    const double lineHeight = measure.lineHeight();
+    bool clip = true;
+    bool multiLine = false;
     TextRun text;
     text.rect = rect;
     const QString content = valueText(element, state);
@@ -321,21 +357,32 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
                 ready.items.size(), rect, element.wordWrap && characters.contains(QLatin1Char(' '))});
         else if (element.sizedToText)
             sizeToText();
-        style.clip = false;
+        clip = false;
     } else if (element.sizedToText) {
         characters = content;
         characters.replace(QLatin1Char('\n'), QLatin1Char(' '));
         width = measure.width(characters);
         sizeToText();
-        style.clip = false;
+        clip = false;
+    } else if (const double single =
+                   element.wordWrap ? singleLineWidth(measure, content, rect.width(), aligned) : -1;
+               single >= 0) {
+        // A text of one line that fits, as wrapping would leave it, without wrapping.
+        characters = content;
+        width = single;
+        multiLine = true;
+        if (element.grows && lineHeight > rect.height()) {
+            text.rect.setHeight(lineHeight);
+            growth = std::max(growth, lineHeight - rect.height());
+        }
     } else if (element.wordWrap) {
         const QStringList lines = measure.wrap(content, rect.width(), &width);
         if (aligned && lines.size() == 1)
             width = measure.width(lines.front());
         characters = lines.size() == 1 ? lines.front() : lines.join(QLatin1Char('\n'));
-        style.multiLine = true;
+        multiLine = true;
         if (element.grows) {
-            const double needed = double(lines.size()) * style.lineHeight;
+            const double needed = double(lines.size()) * lineHeight;
             if (needed > rect.height()) {
                 text.rect.setHeight(needed);
                 growth = std::max(growth, needed - rect.height());
@@ -347,10 +394,36 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
                                                                          : measure.width(characters);
     }
     text.width = float(width);
-    if (!element.transparent && !(whiteBand && coversNothing(ready, text.rect)))
-        style.background = QColor(Qt::white);
-    state.style = styleIndex(style, state.style);
-    text.style = state.style;
+    // A text in its element's rect, after only texts in theirs, finds the same records before it
+    // in every row: whether its white fill covers anything is decided once.
+    const bool ownRect = text.rect.x() == rect.x() && text.rect.y() == rect.y() &&
+                         text.rect.width() == rect.width() && text.rect.height() == rect.height();
+    bool background = !element.transparent;
+    if (background && whiteBand) {
+        if (ready.ownRects && ownRect) {
+            if (!state.coversNothing)
+                state.coversNothing = coversNothing(ready, text.rect);
+            background = !*state.coversNothing;
+        } else {
+            background = !coversNothing(ready, text.rect);
+        }
+    }
+    ready.ownRects = ready.ownRects && ownRect;
+    qint32& style =
+        state.styles[std::size_t(background) | std::size_t(clip) << 1 | std::size_t(multiLine) << 2];
+    if (style < 0) {
+        TextStyle look;
+        look.font = state.font;
+        look.alignment = qtAlignment(element.alignment);
+        look.lineHeight = lineHeight;
+        look.ascent = measure.ascent();
+        if (background)
+            look.background = QColor(Qt::white);
+        look.clip = clip;
+        look.multiLine = multiLine;
+        style = qint32(styleIndex(look));
+    }
+    text.style = quint32(style);
     text.start = quint32(ready.characters.size());
     text.length = quint32(characters.size());
     ready.characters += characters;
@@ -435,7 +508,7 @@ void LayoutRun::placeFigure(ReadyBand& ready, const WideFigure& figure, double& 
     }
     run.rect = rect;
     run.width = float(width);
-    run.style = styleIndex(style, run.style);
+    run.style = styleIndex(style);
 }
 
 // The free horizontal span around a figure's line, from its top to lineBottom: the band's width,
@@ -505,7 +578,13 @@ std::optional<LayoutRun::ReadyBand> LayoutRun::makeReady(Band& band) {
     if (&band == m_detail)
         accumulateSums();
 
-    ReadyBand ready;
+    // The storage of the band placed last, emptied: most bands need as much as the one before.
+    ReadyBand ready = std::move(m_spare);
+    ready.items.clear();
+    ready.characters.resize(0);
+    ready.groupStart.reset();
+    ready.wideFigures.clear();
+    ready.ownRects = true;
     const bool coloured = band.color != QColor(Qt::white);
     if (coloured)
         ready.items.emplace_back(RectItem{{}, band.color, false});
@@ -572,6 +651,7 @@ std::optional<Page> LayoutRun::nextPage() {
             if (placed && y + m_ready->height > bottom + kEpsilon)
                 break;
             place(*m_ready);
+            m_spare = std::move(*m_ready);
             m_ready.reset();
             placed = true;
         }

@@ -8,9 +8,13 @@
 // Text is measured at a fixed reference resolution, so pages do not depend on the output device.
 
 #include "platform/report/Page.h"
+#include "platform/text/Regional.h"
 
+#include <QDateTime>
 #include <QFont>
+#include <QHash>
 #include <QString>
+#include <array>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -55,6 +59,7 @@ private:
         QString characters;                   // of its text runs, which start from 0 here
         std::optional<GroupStart> groupStart; // group headers: the group they open
         std::vector<WideFigure> wideFigures;
+        bool ownRects = true;                 // every text so far is in its element's rect
     };
     struct Group {
         Band* header = nullptr;
@@ -63,14 +68,17 @@ private:
         bool open = false;
     };
     enum class Phase { Start, Rows, Done };
-    // What a run keeps of each text element: its column, its running sum, its font and the style
-    // its texts had last (the likeliest for the next one).
+    // What a run keeps of each text element: its column, its running sum, its font, its mask and
+    // the styles its texts had so far. A text's style differs from its element's others only by
+    // having a background, being clipped and having lines, so it is kept by those three.
     struct ElementState {
         int column = -1; // data texts and expressions
         double sum = 0;  // expressions
         QFont font;
         FontMeasure* measure = nullptr; // null until the element is first laid out
-        quint32 style = 0;
+        std::array<qint32, 8> styles = {-1, -1, -1, -1, -1, -1, -1, -1}; // -1: none yet
+        std::optional<text::NumberMask> mask; // made when the element is first laid out
+        std::optional<bool> coversNothing;    // of its white fill, where decided once
     };
 
     void resolveColumns();
@@ -83,6 +91,8 @@ private:
     void placeFigure(ReadyBand& ready, const WideFigure& figure, double& growth);
     std::pair<double, double> freeSpan(const ReadyBand& ready, const WideFigure& figure, double lineBottom);
     QString valueText(const Element& element, ElementState& state);
+    QString masked(const Element& element, ElementState& state, double value);
+    QString dateTimeText(const QDateTime& value);
     void accumulateSums();
     void finish();
 
@@ -95,14 +105,17 @@ private:
     std::vector<Group> m_groups;
     double m_reachBelow = 0; // mm: how far any band's records reach below its bottom
     ElementState& stateOf(const Element& element);
-    quint32 styleIndex(const TextStyle& style, quint32 likely);
+    quint32 styleIndex(const TextStyle& style);
     std::unordered_map<const Element*, ElementState> m_elements; // made whole before the run starts
     std::vector<ElementState*> m_sums;                           // the expressions' states
     // The styles of the run's texts so far. A new style replaces the table with a longer copy, so
     // the table a finished page holds never changes.
     std::shared_ptr<const TextStyles> m_styles = std::make_shared<const TextStyles>();
     std::deque<Band*> m_queue;
-    std::optional<ReadyBand> m_ready; // made ready, waiting for room on a page
+    std::optional<ReadyBand> m_ready;                   // made ready, waiting for room on a page
+    ReadyBand m_spare;                                  // storage of a placed band, for the next one
+    QString m_masked;                                   // the last masked number
+    QHash<std::pair<qint64, int>, QString> m_dateTexts; // date texts by Julian day and time of day
     Phase m_phase = Phase::Start;
     bool m_hasRows = false;
     bool m_rowQueued = false;

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -226,30 +228,43 @@ struct RoundedDecimal {
 };
 
 RoundedDecimal roundHalfAwayFromZero(double value, int decimals) {
+    RoundedDecimal rounded;
+    const double magnitude = std::fabs(value);
+    // Below 2^52 a value and its shortest form lie on the same side of every half of a whole
+    // number, and a half is exact: whole numbers round as the value itself.
+    if (decimals == 0 && magnitude < 0x1p52) {
+        const auto whole = static_cast<unsigned long long>(std::round(magnitude));
+        rounded.digits = std::to_string(whole);
+        rounded.negative = whole != 0 && std::signbit(value);
+        return rounded;
+    }
     // Shortest round-trip form in scientific notation: "d.ddde[+-]xx".
     char buffer[64];
-    const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
-    const std::string text(buffer, written.ptr);
-    const std::size_t e = text.find('e');
-    std::string significant = text.substr(0, e);
-    if (significant.size() > 1)
-        significant.erase(1, 1); // the decimal point after the first digit
-    const int exponent = std::stoi(text.substr(e + 1));
+    const char* const end =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific).ptr;
+    const char* const e = std::find(static_cast<const char*>(buffer), end, 'e');
+    int exponent = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, end, exponent);
+    // The significant digits without the decimal point after the first one.
+    char significant[32];
+    std::size_t count = 0;
+    for (const char* c = buffer; c != e; ++c)
+        if (*c != '.')
+            significant[count++] = *c;
 
     // Number of significant digits that lie before the rounding position.
     const long long keep = static_cast<long long>(exponent) + 1 + decimals;
-    std::string digits;
+    std::string& digits = rounded.digits;
     if (keep < 0) {
         digits = "0";
     } else if (keep == 0) {
-        digits = significant.at(0) >= '5' ? "1" : "0";
+        digits = significant[0] >= '5' ? "1" : "0";
     } else {
         const auto length = static_cast<std::size_t>(keep);
-        digits = significant.substr(0, length);
+        digits.assign(significant, std::min(length, count));
         if (digits.size() < length)
             digits.append(length - digits.size(), '0');
-        if (length < significant.size() && significant.at(length) >= '5') {
+        if (length < count && significant[length] >= '5') {
             std::size_t i = digits.size();
             while (i > 0 && digits[i - 1] == '9')
                 digits[--i] = '0';
@@ -260,8 +275,12 @@ RoundedDecimal roundHalfAwayFromZero(double value, int decimals) {
         }
     }
     const std::size_t firstNonZero = digits.find_first_not_of('0');
-    digits = firstNonZero == std::string::npos ? std::string("0") : digits.substr(firstNonZero);
-    return {!digits.empty() && digits != "0" && std::signbit(value), digits};
+    if (firstNonZero == std::string::npos)
+        digits = "0";
+    else
+        digits.erase(0, firstNonZero);
+    rounded.negative = !rounded.isZero() && std::signbit(value);
+    return rounded;
 }
 
 // Splits RoundedDecimal digits into the whole part (at least "0") and exactly `decimals` fraction digits.
@@ -272,17 +291,6 @@ std::pair<QString, QString> splitDecimal(const RoundedDecimal& rounded, int deci
         digits.insert(0, minimum - digits.size(), '0');
     const std::size_t point = digits.size() - static_cast<std::size_t>(decimals);
     return {QString::fromLatin1(digits.substr(0, point)), QString::fromLatin1(digits.substr(point))};
-}
-
-QString groupThousands(const QString& whole) {
-    const QString separator = QLocale().groupSeparator();
-    QString grouped;
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += separator;
-        grouped += whole.at(i);
-    }
-    return grouped;
 }
 
 QString nonFiniteText(double value) {
@@ -433,32 +441,104 @@ QString formatMoney(double amount) {
     return printable(QLocale().toCurrencyString(rounded.negative ? -value : value));
 }
 
-QString formatMask(double value, QStringView mask) {
-    int decimals = 0;
-    bool grouped = false;
+NumberMask::NumberMask(QStringView mask) {
     if (mask == u"#,") {
-        grouped = true;
+        m_grouped = true;
     } else if (mask == u"0.00") {
-        decimals = 2;
+        m_decimals = 2;
     } else if (mask == u"#,0.00") {
-        decimals = 2;
-        grouped = true;
+        m_decimals = 2;
+        m_grouped = true;
     } else {
         throw std::invalid_argument("Unknown display mask \"" + mask.toString().toStdString() + "\"");
     }
-    if (!std::isfinite(value))
-        return nonFiniteText(value);
+    const QLocale locale;
+    m_point = locale.decimalPoint();
+    m_groupSeparator = locale.groupSeparator();
+    // Separators with no right-to-left letter print the same alone as within the number; otherwise
+    // the whole text is made printable, so that each right-to-left word is isolated as one.
+    const auto rightToLeft = [](const QString& text) {
+        const auto codes = text.toUcs4();
+        return std::any_of(codes.begin(), codes.end(), isRightToLeftLetter);
+    };
+    m_printWhole = rightToLeft(m_point) || rightToLeft(m_groupSeparator);
+    if (!m_printWhole) {
+        m_point = printable(m_point);
+        m_groupSeparator = printable(m_groupSeparator);
+    }
+}
 
-    const RoundedDecimal rounded = roundHalfAwayFromZero(value, decimals);
+void NumberMask::appendTo(QString& out, double value) const {
+    if (!std::isfinite(value)) {
+        out += nonFiniteText(value);
+        return;
+    }
+    if (m_decimals == 0 && !m_printWhole && m_groupSeparator.size() <= 8 && std::fabs(value) < 0x1p52) {
+        appendWhole(out, value);
+        return;
+    }
+    const RoundedDecimal rounded = roundHalfAwayFromZero(value, m_decimals);
     // "#," has no mandatory digit: a value that rounds to zero prints nothing.
-    if (decimals == 0 && rounded.isZero())
-        return {};
-    const auto [whole, fraction] = splitDecimal(rounded, decimals);
-    QString text = rounded.negative ? QStringLiteral("-") : QString();
-    text += grouped ? groupThousands(whole) : whole;
-    if (decimals > 0)
-        text += QLocale().decimalPoint() + fraction;
-    return printable(text);
+    if (m_decimals == 0 && rounded.isZero())
+        return;
+    // The digits, with leading zeros up to one whole digit.
+    const std::string& digits = rounded.digits;
+    const auto decimals = static_cast<qsizetype>(m_decimals);
+    const qsizetype zeros = std::max<qsizetype>(0, decimals + 1 - qsizetype(digits.size()));
+    const qsizetype whole = zeros + qsizetype(digits.size()) - decimals;
+    QVarLengthArray<char16_t, 64> text;
+    const auto digitAt = [&](qsizetype i) {
+        return i < zeros ? u'0' : char16_t(digits[std::size_t(i - zeros)]);
+    };
+    if (rounded.negative)
+        text.append(u'-');
+    for (qsizetype i = 0; i < whole; ++i) {
+        if (m_grouped && i > 0 && (whole - i) % 3 == 0)
+            text.append(reinterpret_cast<const char16_t*>(m_groupSeparator.constData()),
+                        m_groupSeparator.size());
+        text.append(digitAt(i));
+    }
+    if (decimals > 0) {
+        text.append(reinterpret_cast<const char16_t*>(m_point.constData()), m_point.size());
+        for (qsizetype i = whole; i < whole + decimals; ++i)
+            text.append(digitAt(i));
+    }
+    const QStringView written(text.constData(), text.size());
+    if (m_printWhole)
+        out += printable(written.toString());
+    else
+        out += written;
+}
+
+// "#," for a value below 2^52, which rounds as the value itself (see roundHalfAwayFromZero()):
+// the digits written from the last, a group separator before every third.
+void NumberMask::appendWhole(QString& out, double value) const {
+    auto whole = static_cast<unsigned long long>(std::round(std::fabs(value)));
+    if (whole == 0)
+        return;
+    char16_t text[64]; // 16 digits, 5 separators of up to 8 characters, a sign
+    char16_t* at = std::end(text);
+    const auto separator = QStringView(m_groupSeparator);
+    for (int count = 0; whole != 0; whole /= 10, ++count) {
+        if (count > 0 && count % 3 == 0 && m_grouped) {
+            at -= separator.size();
+            std::copy_n(separator.utf16(), separator.size(), at);
+        }
+        *--at = char16_t(u'0' + whole % 10);
+    }
+    if (std::signbit(value))
+        *--at = u'-';
+    out += QStringView(at, std::end(text));
+}
+
+QString NumberMask::format(double value) const {
+    QString text;
+    appendTo(text, value);
+    return text;
+}
+
+QString formatMask(double value, QStringView mask) {
+    return NumberMask(mask).format(value);
 }
 
 } // namespace yvo::text

@@ -48,4 +48,22 @@ QString formatMoney(double amount);
 // An unknown mask throws std::invalid_argument.
 QString formatMask(double value, QStringView mask);
 
+// A display mask of formatMask() with the locale's separators read once, for formatting many values.
+class NumberMask {
+public:
+    explicit NumberMask(QStringView mask); // throws std::invalid_argument for an unknown mask
+    QString format(double value) const;    // formatMask(value, mask)
+    // Appends format(value) to out.
+    void appendTo(QString& out, double value) const;
+
+private:
+    void appendWhole(QString& out, double value) const;
+
+    int m_decimals = 0;
+    bool m_grouped = false;
+    bool m_printWhole = false; // the separators need the whole text made printable
+    QString m_point;
+    QString m_groupSeparator;
+};
+
 } // namespace yvo::text

@@ -13,6 +13,7 @@
 
 using yvo::db::Connection;
 using yvo::db::DbError;
+using yvo::db::Field;
 using yvo::db::FieldDef;
 using yvo::db::FieldKind;
 using yvo::db::Query;
@@ -176,6 +177,40 @@ TEST_F(QueryTest, CalculatedFieldHookRunsForEveryRecord) {
         << "revisited records are recalculated";
     EXPECT_EQ(calls, 3);
     EXPECT_THROW(q->fieldByName(u"Label").setAsString(QStringLiteral("outside the hook")), DbError);
+}
+
+TEST_F(QueryTest, AColumnMixingValuesOfEverySizeAndKindReadsBackEachOne) {
+    useFile(QString());
+    // One computed column: repeated texts, nulls, numbers that need ever wider storage, a float
+    // and a blob, in the order SQLite gives them.
+    auto q = query({QStringLiteral("SELECT column1 AS V FROM (VALUES (1), ('Ann'), (NULL), (300), ('Ann'),"),
+                    QStringLiteral("(-129), (70000), (5000000000), (-2.5), (x'00ff'), ('Bo'), (1))")});
+    q->open();
+    struct Row {
+        const char* text; // asString()
+        bool null;
+        double number; // asFloat() of numbers
+    };
+    const Row rows[] = {{"1", false, 1},         {"Ann", false, 0},          {"", true, 0},
+                        {"300", false, 300},     {"Ann", false, 0},          {"-129", false, -129},
+                        {"70000", false, 70000}, {"5000000000", false, 5e9}, {"-2.5", false, -2.5},
+                        {"(blob)", false, 0},    {"Bo", false, 0},           {"1", false, 1}};
+    ASSERT_EQ(q->recordCount(), int(std::size(rows)));
+    Field& v = q->fieldByName(u"v");
+    EXPECT_EQ(v.kind(), FieldKind::WideText) << "text beats numbers";
+    for (const Row& row : rows) {
+        const int at = q->recNo();
+        if (at == 9) {
+            EXPECT_EQ(v.value().toByteArray(), QByteArray("\x00\xff", 2)) << "the blob";
+        } else {
+            EXPECT_EQ(v.asString(), QString::fromUtf8(row.text)) << at;
+        }
+        EXPECT_EQ(v.isNull(), row.null) << at;
+        EXPECT_EQ(v.storedNumber().value_or(0), row.number) << at;
+        EXPECT_EQ(v.storedNumber().has_value(), row.number != 0) << at;
+        q->next();
+    }
+    EXPECT_TRUE(q->eof());
 }
 
 // Transactions on and around the range 3/1/2024 .. 3/31/2024.

@@ -57,6 +57,23 @@ void whenPreviewOpens(std::function<void(PreviewWindow&)> action) {
     poll->start(5);
 }
 
+// Rows without end: a report over them is still being generated whenever a test looks, however fast
+// the machine lays pages out.
+class EndlessRows : public DataSet {
+public:
+    void first() override { m_row = 0; }
+    void next() override { ++m_row; }
+    bool eof() const override { return false; }
+    int recordCount() const override { return 1000000; }
+    int columnIndex(QStringView name) const override {
+        return name.compare(u"name", Qt::CaseInsensitive) == 0 ? 0 : -1;
+    }
+    QVariant value(int column) const override { return column == 0 ? QVariant(m_row) : QVariant(); }
+
+private:
+    int m_row = 0;
+};
+
 } // namespace
 
 TEST(PreviewWindow, ShowsTheFirstPageAtOnceAndCountsPagesInTheStatusBar) {
@@ -91,7 +108,9 @@ TEST(PreviewWindow, ShowsTheFirstPageAtOnceAndCountsPagesInTheStatusBar) {
 }
 
 TEST(PreviewWindow, ClosingWhileGeneratingCancelsTheRun) {
-    Fixture f(200000);
+    Fixture f(0);
+    EndlessRows rows;
+    f.report.setDataSet(&rows);
     PreviewWindow window;
     window.show();
     window.generate(f.report);
@@ -247,26 +266,7 @@ TEST(PreviewHost, PreviewReturnsWhenTheWindowIsClosed) {
     EXPECT_EQ(openPreview(), nullptr);
 }
 
-namespace {
-
-// Rows without end: a report over them is still being generated whenever a test looks, however fast
-// the machine lays pages out.
-class EndlessRows : public DataSet {
-public:
-    void first() override { m_row = 0; }
-    void next() override { ++m_row; }
-    bool eof() const override { return false; }
-    int recordCount() const override { return 1000000; }
-    int columnIndex(QStringView name) const override {
-        return name.compare(u"name", Qt::CaseInsensitive) == 0 ? 0 : -1;
-    }
-    QVariant value(int column) const override { return column == 0 ? QVariant(m_row) : QVariant(); }
-
-private:
-    int m_row = 0;
-};
-
-} // namespace
+namespace {} // namespace
 
 TEST(PreviewHost, APreviewOfTheReportBeingGeneratedReturnsAtOnce) {
     installPreviewWindow();

@@ -311,12 +311,13 @@ TEST_F(Viewer, TheToolbarStaysAndItsKeysWorkWhateverHasTheFocus) {
 }
 
 TEST(ViewerWhileGenerating, FindCoversPagesStillToCome) {
-    PreviewFixture fixture(60000, 1000);
+    // Enough rows that the first turn of the layout cannot finish them on a fast machine.
+    PreviewFixture fixture(600000, 10000);
     PreviewWindow window;
     window.show();
     window.generate(fixture.report);
     ASSERT_TRUE(window.generating());
-    window.findBar().setText("Client 59999");
+    window.findBar().setText("Client 599999");
     EXPECT_EQ(window.findBar().search().matches().size(), 0u);
     finishGeneration(window);
     EXPECT_EQ(window.findBar().search().matches().size(), 1u);
