@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -332,7 +333,18 @@ void PreviewWindow::saveToPdf() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString chosen = dialog.selectedFiles().constFirst();
-    const QString filter = dialog.selectedNameFilter();
+    // A name typed with the suffix of an offered type is saved as that type, whichever type is
+    // chosen in the dialog: "q1.yvr" saved as PDF would be a file that Open then refuses.
+    const QString suffix = QFileInfo(chosen).suffix().toLower();
+    QString filter = dialog.selectedNameFilter();
+    if (suffix == u"yvr")
+        filter = savedFilter;
+    else if (data && suffix == u"xlsx")
+        filter = xlsxFilter;
+    else if (data && suffix == u"csv")
+        filter = csvFilter;
+    else if (suffix == u"pdf" && filter != archiveFilter)
+        filter = pdfFilter;
     yvo::ui::guarded([&] {
         if (data && filter == xlsxFilter)
             saveXlsx(withSuffix(chosen, u".xlsx"));

@@ -223,6 +223,22 @@ TEST(PreviewWindow, SavesTheReportsDataAsXlsxOrCsvByType) {
     answerSaveDialog(dir.filePath("kept"), "PDF/A (archive) (*.pdf)");
     window.saveToPdf();
     EXPECT_TRUE(contents(dir.filePath("kept.pdf")).contains("<pdfaid:part>1</pdfaid:part>"));
+    // A suffix typed into the name decides the type over the type chosen.
+    const struct {
+        const char* name;
+        const char* chosen;
+        const char* startsWith;
+    } typed[] = {
+        {"typed.yvr", "PDF files (*.pdf)", "\x89YVR"},
+        {"typed.csv", "PDF files (*.pdf)", "\xEF\xBB\xBFName"},
+        {"typed.xlsx", "Saved report (*.yvr)", "PK"},
+        {"typed.pdf", "CSV files (*.csv)", "%PDF-"},
+    };
+    for (const auto& c : typed) {
+        answerSaveDialog(dir.filePath(c.name), c.chosen);
+        window.saveToPdf();
+        EXPECT_TRUE(contents(dir.filePath(c.name)).startsWith(c.startsWith)) << c.name;
+    }
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 
     // A link to the billing file, named as a CSV file, is refused.
