@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <chrono>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace yvo::db {
 
@@ -62,10 +64,16 @@ QString shownName(const QString& fileName) {
     throw DbError(QStringLiteral("%1 is damaged: %2").arg(shownName(fileName), why));
 }
 
+// The file is held by its writer: a moment later it may not be.
+class FileInUse : public DbError {
+public:
+    using DbError::DbError;
+};
+
 [[noreturn]] void locked(const QString& fileName) {
-    throw DbError(QStringLiteral("%1 is in use by the program that writes it and could not be read; "
-                                 "try again in a moment")
-                      .arg(shownName(fileName)));
+    throw FileInUse(QStringLiteral("%1 is in use by the program that writes it and could not be read; "
+                                   "try again in a moment")
+                        .arg(shownName(fileName)));
 }
 
 // Turns an error of the copying connection into the user's message.
@@ -285,10 +293,25 @@ QByteArray nativeFileStamp(const QString& fileName) {
     return stamp;
 }
 
+// copyLocked, tried again while the lock wait lasts: a reader of a file in WAL mode meets the
+// writer's busy moments (a checkpoint, the shared index being rebuilt) outside SQLite's busy wait.
+SqliteDb copyLockedWaiting(const QString& fileName) {
+    const Clock::time_point end = Clock::now() + lockWait();
+    for (;;) {
+        try {
+            return copyLocked(fileName);
+        } catch (const FileInUse&) {
+            if (Clock::now() >= end)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 SqliteDb copyNativeFile(const QString& fileName, QByteArray& readStamp) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const QByteArray before = nativeFileStamp(fileName);
-        if (SqliteDb copy = copyLocked(fileName)) {
+        if (SqliteDb copy = copyLockedWaiting(fileName)) {
             // A stamp taken before the lock may be older than the state copied: at worst the next
             // command copies again.
             readStamp = before;
