@@ -2,7 +2,6 @@
 #include "platform/report/SavedReport.h"
 #include "tests/support/BillingFixture.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -217,13 +216,7 @@ TEST(Export, NeverWritesOverTheBillingFileHoweverItIsSpelled) {
     ASSERT_TRUE(QFile::link(folder, folder + "/sub/folder-link"));
     ASSERT_EQ(::link(QFile::encodeName(db).constData(), QFile::encodeName(folder + "/hard.pdf").constData()),
               0);
-    const auto digest = [&] {
-        QFile file(db);
-        return file.open(QIODevice::ReadOnly)
-                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                   : QByteArray();
-    };
-    const QByteArray before = digest();
+    const QByteArray before = fixture.digest();
     struct Case {
         const char* why;
         QString pdf;
@@ -245,7 +238,7 @@ TEST(Export, NeverWritesOverTheBillingFileHoweverItIsSpelled) {
         EXPECT_EQ(result.exitCode, 1) << c.why;
         EXPECT_TRUE(result.stdErr.contains("yvo-export: Cannot write " + c.pdf + ": " + c.reason))
             << c.why << ": " << result.stdErr.toStdString();
-        EXPECT_EQ(digest(), before) << c.why;
+        EXPECT_EQ(fixture.digest(), before) << c.why;
         EXPECT_TRUE(QFileInfo(folder + "/link.pdf").isSymLink()) << c.why;
         EXPECT_FALSE(QFile::exists(db + "-wal")) << c.why;
         EXPECT_FALSE(QFile::exists(db + "-journal")) << c.why;

@@ -3,7 +3,6 @@
 #include "platform/text/Regional.h"
 #include "tests/support/BillingFixture.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -313,13 +312,7 @@ TEST(Spreadsheets, LibreOfficeShowsTheReportsFigures) {
 TEST(Spreadsheets, NeverWrittenOntoTheBillingFile) {
     yvo::test::BillingFixture fixture(kFixture);
     const QString db = fixture.file();
-    const auto digest = [&] {
-        QFile file(db);
-        return file.open(QIODevice::ReadOnly)
-                   ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                   : QByteArray();
-    };
-    const QByteArray before = digest();
+    const QByteArray before = fixture.digest();
     for (const char* option : {"--csv", "--xlsx"}) {
         for (const QString& target : {db, db + "-wal"}) {
             const Outcome run = exportReport(fixture, "summary", "en_US",
@@ -327,7 +320,7 @@ TEST(Spreadsheets, NeverWrittenOntoTheBillingFile) {
             EXPECT_EQ(run.exitCode, 1) << option;
             EXPECT_TRUE(run.stdErr.contains("yvo-export: Cannot write " + target))
                 << run.stdErr.toStdString();
-            EXPECT_EQ(digest(), before) << option;
+            EXPECT_EQ(fixture.digest(), before) << option;
             EXPECT_FALSE(QFile::exists(db + "-wal")) << option;
             EXPECT_EQ(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"YVO.mdb"})
                 << option;

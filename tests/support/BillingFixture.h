@@ -5,6 +5,7 @@
 #include "data/Schema.h"
 #include "platform/db/ProgramFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -34,6 +35,13 @@ public:
 
     QString folder() const { return m_folder; }
     QString file() const { return m_folder + QStringLiteral("/YVO.mdb"); }
+    // The SHA-256 of the file's bytes, to show that nothing wrote to it; empty when it cannot be read.
+    QByteArray digest() const {
+        QFile billing(file());
+        return billing.open(QIODevice::ReadOnly)
+                   ? QCryptographicHash::hash(billing.readAll(), QCryptographicHash::Sha256)
+                   : QByteArray();
+    }
 
     // Runs SQL against the file as the writing application would.
     void exec(const QString& sql) const {
