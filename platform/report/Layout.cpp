@@ -348,21 +348,15 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
         else
             text.rect.setWidth(width);
     };
-    if (element.isFigure()) {
+    if (element.isFigure() || element.sizedToText) {
         characters = content;
         characters.replace(QLatin1Char('\n'), QLatin1Char(' '));
         width = measure.width(characters);
-        if (width > rect.width() + kEpsilon)
+        if (element.isFigure() && width > rect.width() + kEpsilon)
             ready.wideFigures.push_back(WideFigure{
                 ready.items.size(), rect, element.wordWrap && characters.contains(QLatin1Char(' '))});
         else if (element.sizedToText)
             sizeToText();
-        clip = false;
-    } else if (element.sizedToText) {
-        characters = content;
-        characters.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        width = measure.width(characters);
-        sizeToText();
         clip = false;
     } else if (const double single =
                    element.wordWrap ? singleLineWidth(measure, content, rect.width(), aligned) : -1;
