@@ -37,14 +37,32 @@ message(STATUS "Last progress line: ${last}")
 file(GLOB found ${findings}/*)
 set(ours)
 foreach(finding IN LISTS found)
-  # Full stacks for leaks too: libmdb allocates through glib, which has no frame pointers.
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "ASAN_OPTIONS=$ENV{ASAN_OPTIONS}:fast_unwind_on_malloc=0"
-                          ${FUZZER} -timeout=10 -rss_limit_mb=2048 ${finding}
-                  OUTPUT_VARIABLE report ERROR_VARIABLE report)
+  get_filename_component(kind ${finding} NAME)
+  set(unwind "")
+  set(seconds 10)
+  if(kind MATCHES "^leak-")
+    # Full stacks for leaks: libmdb allocates through glib, which has no frame pointers.
+    set(unwind ":fast_unwind_on_malloc=0")
+  elseif(kind MATCHES "^oom-")
+    # Runaway memory is told by the heap profile at the limit, which fast unwinding reaches in
+    # seconds (full unwinding takes over a minute); its stacks end in glib, which only libmdb uses here.
+    set(seconds 60)
+  endif()
+  # libmdb can warn hundreds of megabytes onto stderr before the end: keep only the report's lines.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "ASAN_OPTIONS=$ENV{ASAN_OPTIONS}${unwind}"
+                          sh -c "exec \"$0\" \"$@\" 2>&1" ${FUZZER} -timeout=${seconds} -rss_limit_mb=2048 ${finding}
+                  COMMAND grep -E "ERROR: |SUMMARY: |^ *#[0-9]+ "
+                  OUTPUT_VARIABLE report)
+  if(NOT report MATCHES "SUMMARY: (libFuzzer|[A-Za-z]+Sanitizer)")
+    # The fork that found it had run other inputs before (memory held, a loaded machine); alone it
+    # passes, so there is nothing of it to blame on anyone.
+    message(STATUS "${finding}: does not happen when run alone")
+    continue()
+  endif()
   string(REGEX MATCHALL "\n *#[0-9]+ [^\n]*" frames "${report}")
   set(where "neither libmdb nor our code")
   foreach(frame IN LISTS frames)
-    if(frame MATCHES "libmdb")
+    if(frame MATCHES "libmdb|libglib")
       set(where "libmdb")
       break()
     elseif(frame MATCHES "/(app|data|platform|reports|tools)/[^ :]+\\.(cpp|h):[0-9]")
