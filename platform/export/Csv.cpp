@@ -39,6 +39,14 @@ QString dateText(const QVariant& value) {
                                           : dateTime.toString(u"yyyy-MM-dd HH:mm:ss");
 }
 
+// A spreadsheet opening the file would take a text beginning with one of these as a formula (a client
+// named "=HYPERLINK(…)" runs as one): such a text keeps a leading apostrophe, shown as text.
+QString inert(const QString& text) {
+    if (!text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front()))
+        return u'\'' + text;
+    return text;
+}
+
 QString fieldText(const Column& column, const QVariant& value) {
     switch (column.kind) {
     case ColumnKind::Amount:
@@ -48,7 +56,7 @@ QString fieldText(const Column& column, const QVariant& value) {
     case ColumnKind::Text:
         break;
     }
-    return value.toString();
+    return inert(value.toString());
 }
 
 } // namespace
@@ -63,7 +71,7 @@ void writeCsv(const Table& table, QIODevice& device) {
     const auto addLine = [&](const QString& group, auto&& field) {
         QStringList fields;
         if (table.grouped())
-            fields << quoted(group, separator);
+            fields << quoted(inert(group), separator);
         for (std::size_t column = 0; column < table.columns.size(); ++column)
             fields << quoted(field(column), separator);
         text += fields.join(separator) + QStringLiteral("\r\n");

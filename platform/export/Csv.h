@@ -3,6 +3,8 @@
 // row, the group column first, fields quoted as RFC 4180 says (CRLF line ends), separated by the
 // locale's list separator (";" where the decimal separator is ",", else ","); amounts with a "."
 // decimal, two decimals and no grouping; dates as yyyy-MM-dd, with " HH:mm:ss" where there is a time.
+// A text a spreadsheet would run as a formula (beginning with =, +, -, @, tab or CR) gets a leading
+// apostrophe.
 
 #include <QString>
 

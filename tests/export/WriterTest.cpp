@@ -1,5 +1,5 @@
 // The spreadsheet writers' own rules, on tables made in the test: groups as the report forms them,
-// and CSV quoting, separators and number forms in en_US and de_DE.
+// and CSV quoting, separators, number forms and texts kept from running as formulas, in en_US and de_DE.
 #include "platform/export/Csv.h"
 #include "platform/export/Table.h"
 #include "platform/export/Xlsx.h"
@@ -24,6 +24,7 @@ Table sample() {
         {"Rent", {QString("Smith, Jones"), 1234567.891, midnight}},
         {"Rent", {QString("say \"hi\"\nthere"), -0.125, noon}},
         {"Fees", {QString("=1+1"), QVariant(), QVariant()}},
+        {"@Fees", {QString("Smith=1"), QVariant(), QVariant()}},
         {"Rent", {QString(), 2.675, midnight}},
     };
     return table;
@@ -43,11 +44,11 @@ QByteArray csvIn(const char* locale, const Table& table) {
 TEST(Writers, GroupsFollowTheRowsAsTheReportPrintsThem) {
     const Table table = sample();
     const std::vector<Table::Group> groups = table.groups();
-    ASSERT_EQ(groups.size(), 3u); // "Rent" again after "Fees" is a group of its own
+    ASSERT_EQ(groups.size(), 4u); // "Rent" again after "Fees" is a group of its own
     EXPECT_EQ(groups[0].first, 0u);
     EXPECT_EQ(groups[0].last, 2u);
-    EXPECT_EQ(groups[2].first, 3u);
-    EXPECT_DOUBLE_EQ(table.sum(1, 0, 4), 1234567.891 - 0.125 + 2.675); // a null amount counts as 0
+    EXPECT_EQ(groups[3].first, 4u);
+    EXPECT_DOUBLE_EQ(table.sum(1, 0, 5), 1234567.891 - 0.125 + 2.675); // a null amount counts as 0
     EXPECT_TRUE(Table().groups().empty());
 }
 
@@ -60,14 +61,16 @@ TEST(Writers, CsvQuotesSeparatesAndWritesNumbersForEverySpreadsheet) {
                   "Category,Name,Amount,Date\r\n"
                   "Rent,\"Smith, Jones\",1234567.89,2024-03-01\r\n"
                   "Rent,\"say \"\"hi\"\"\nthere\",-0.13,2024-03-02 12:00:00\r\n"
-                  "Fees,=1+1,,\r\n"
+                  "Fees,'=1+1,,\r\n"
+                  "'@Fees,Smith=1,,\r\n"
                   "Rent,,2.68,2024-03-01\r\n"},
         // ";" where the decimal separator is ","; the comma in a name then needs no quotes.
         {"de_DE", "\xEF\xBB\xBF"
                   "Category;Name;Amount;Date\r\n"
                   "Rent;Smith, Jones;1234567.89;2024-03-01\r\n"
                   "Rent;\"say \"\"hi\"\"\nthere\";-0.13;2024-03-02 12:00:00\r\n"
-                  "Fees;=1+1;;\r\n"
+                  "Fees;'=1+1;;\r\n"
+                  "'@Fees;Smith=1;;\r\n"
                   "Rent;;2.68;2024-03-01\r\n"},
     };
     for (const auto& c : cases)
