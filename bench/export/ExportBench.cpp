@@ -25,9 +25,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <string>
 
 namespace {
 
@@ -35,16 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The process's peak resident memory, in MiB.
-long peakMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6)) / 1024;
-    return 0;
 }
 
 void run(const QString& fileName) {
@@ -88,7 +76,8 @@ void run(const QString& fileName) {
         yvo::exporting::saveXlsx({&table, 1}, folder.filePath(QStringLiteral("out.xlsx")));
         const double xlsxMs = msSince(start);
         std::printf("%-14s %10zu %10.1f %10.1f %10.1f %10.1f %12.0f %10ld\n", target.name, table.rows.size(),
-                    openMs, tableMs, csvMs, xlsxMs, double(table.rows.size()) / (xlsxMs / 1000), peakMiB());
+                    openMs, tableMs, csvMs, xlsxMs, double(table.rows.size()) / (xlsxMs / 1000),
+                    yvo::bench::statusBytes("VmHWM") / (1024 * 1024));
     }
 }
 

@@ -39,7 +39,6 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,15 +49,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// A field of /proc/self/status in bytes: "VmRSS" now, "VmHWM" at its peak.
-long statusBytes(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stol(line.substr(key.size() + 1)) * 1024;
-    return 0;
 }
 
 const QDate kFrom(1900, 1, 1);
@@ -159,9 +149,9 @@ int run(const QStringList& args) {
     const QString report = args.at(2);
     const QString figure = args.at(3);
     const int runs = args.size() > 4 ? args.at(4).toInt() : 1;
-    const long baseline = statusBytes("VmRSS");
+    const long baseline = yvo::bench::statusBytes("VmRSS");
     Program program(args.at(1));
-    const long started = statusBytes("VmRSS");
+    const long started = yvo::bench::statusBytes("VmRSS");
     yvo::report::Report& form = program.reportOf(report);
 
     if (figure == QLatin1String("sql")) {
@@ -234,18 +224,18 @@ int run(const QStringList& args) {
             print("blank_ms", msSince(start));
         }
     } else if (figure == QLatin1String("memory")) {
-        const long opened = statusBytes("VmRSS");
+        const long opened = yvo::bench::statusBytes("VmRSS");
         yvo::report::PageStore pages;
         yvo::report::LayoutRun layout(form);
         while (auto page = layout.nextPage())
             pages.add(*page);
-        const long held = statusBytes("VmRSS");
+        const long held = yvo::bench::statusBytes("VmRSS");
         print("pages", double(pages.size()));
         print("records_bytes", double(pages.bytes()));
         print("start_bytes", double(started - baseline));
         print("rows_bytes", double(opened - started));
         print("pages_bytes", double(held - opened));
-        print("peak_bytes", double(statusBytes("VmHWM") - started));
+        print("peak_bytes", double(yvo::bench::statusBytes("VmHWM") - started));
         // What a search over every page costs: each page decoded once.
         const auto start = Clock::now();
         for (int i = 0; i < pages.size(); ++i)

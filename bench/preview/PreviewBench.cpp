@@ -3,7 +3,8 @@
 // (1) Scrolling page 1 to the last: the End key once, then every page with Page Down, each step
 //     repainting what is in view.
 // (2) Finding a name on the last page: the search over every page, then the step back from the
-//     first page that brings its match on the last page into view.
+//     first page that brings its match on the last page into view; then finding "1", found on
+//     nearly every line.
 //
 //   bench-preview FILE.mdb
 
@@ -101,6 +102,10 @@ void bench(const QString& fileName) {
     const double step = timed(window, [&] { find.findPrevious(); });
     std::printf("Find \"%s\": search of all pages %.1f ms (%s), to the match %.1f ms (now on page %d)\n",
                 qPrintable(name), search, qPrintable(find.statusText()), step, window.currentPage() + 1);
+    // The first character typed of an amount: matches on nearly every line of every page.
+    const double digit = timed(window, [&] { find.setText(QStringLiteral("1")); });
+    std::printf("Find \"1\": search of all pages %.1f ms (%s), peak memory %.0f MB\n", digit,
+                qPrintable(find.statusText()), double(yvo::bench::statusBytes("VmHWM")) / (1024 * 1024));
 }
 
 } // namespace

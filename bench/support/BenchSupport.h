@@ -1,6 +1,7 @@
 #pragma once
-// What the benchmarks share: a program folder for a billing file, and the product codes of every
-// income and expense category, as the main window lists them with the type Both.
+// What the benchmarks share: a program folder for a billing file, the product codes of every
+// income and expense category, as the main window lists them with the type Both, and the process's
+// memory.
 
 #include "data/YVODataModule.h"
 #include "platform/db/ProgramFile.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace yvo::bench {
@@ -35,6 +38,15 @@ inline std::vector<qint32> allCategoryCodes(TdmYVO& yvo) {
     for (yvo.QCatagory->open(); !yvo.QCatagory->eof(); yvo.QCatagory->next())
         codes.push_back(yvo.QCatagory->fieldByName(u"ProductCode").asInteger());
     return codes;
+}
+
+// A field of /proc/self/status in bytes: "VmRSS" now, "VmHWM" at its peak.
+inline long statusBytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key + ":", 0) == 0)
+            return std::stol(line.substr(key.size() + 1)) * 1024;
+    return 0;
 }
 
 } // namespace yvo::bench
