@@ -2,9 +2,9 @@
 // ticked and the whole date range, in a 1280 x 1024 window offscreen.
 // (1) Scrolling page 1 to the last: the End key once, then every page with Page Down, each step
 //     repainting what is in view.
-// (2) Finding a name on the last page: the search over every page, then the step back from the
-//     first page that brings its match on the last page into view; then finding "1", found on
-//     nearly every line.
+// (2) Finding a name on the last page: typed key by key, each key a search over the pages, then
+//     the step back from the first page that brings its match on the last page into view; then
+//     finding "1", found on nearly every line.
 //
 //   bench-preview FILE.mdb
 
@@ -87,21 +87,34 @@ void bench(const QString& fileName) {
                 "(now on page %d)\n",
                 total / 1000, total / (pages - 1), slowest, window.currentPage() + 1);
 
-    // A client's name on the last page: its last text of letters only that no caption has.
+    // A company on the last page: its longest text of words of letters that no caption has.
     const std::shared_ptr<const yvo::report::Page> last = window.document().page(pages - 1);
-    static const QRegularExpression letters(QStringLiteral("^[A-Za-z][A-Za-z ]{4,}$"));
+    static const QRegularExpression letters(QStringLiteral("^[A-Za-z]+( [A-Za-z]+)+$"));
     QString name;
     for (const yvo::report::TextItem* text : last->texts())
-        if (letters.match(text->text()).hasMatch() && !text->text().startsWith(QLatin1String("Total")))
+        if (letters.match(text->text()).hasMatch() && !text->text().startsWith(QLatin1String("Total")) &&
+            text->text().size() > name.size())
             name = text->text();
     window.showPage(0);
     QApplication::processEvents();
     yvo::preview::FindBar& find = window.findBar();
-    const double search = timed(window, [&] { find.setText(name); });
+    // The name typed key by key: the first key reads every page, each later one only the pages
+    // that may hold the text so far.
+    const double firstKey = timed(window, [&] { find.setText(name.left(1)); });
+    double laterKeys = 0;
+    double slowestKey = 0;
+    for (qsizetype typed = 2; typed <= name.size(); ++typed) {
+        const double ms = timed(window, [&] { find.setText(name.left(typed)); });
+        laterKeys += ms;
+        slowestKey = std::max(slowestKey, ms);
+    }
+    std::printf("Find \"%s\" typed key by key: first key %.1f ms, each later key %.1f ms on average, %.1f ms "
+                "at most (%s)\n",
+                qPrintable(name), firstKey, laterKeys / double(name.size() - 1), slowestKey,
+                qPrintable(find.statusText()));
     // From the first page, going back wraps round to the last match: the one on the last page.
     const double step = timed(window, [&] { find.findPrevious(); });
-    std::printf("Find \"%s\": search of all pages %.1f ms (%s), to the match %.1f ms (now on page %d)\n",
-                qPrintable(name), search, qPrintable(find.statusText()), step, window.currentPage() + 1);
+    std::printf("To the match on the last page: %.1f ms (now on page %d)\n", step, window.currentPage() + 1);
     // The first character typed of an amount: matches on nearly every line of every page.
     const double digit = timed(window, [&] { find.setText(QStringLiteral("1")); });
     std::printf("Find \"1\": search of all pages %.1f ms (%s), peak memory %.0f MB\n", digit,

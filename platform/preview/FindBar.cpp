@@ -79,7 +79,8 @@ void FindBar::restart() {
     updateStatus();
 }
 
-void FindBar::pagesAdded() {
+void FindBar::pagesAdded(int first) {
+    m_search.pagesReplaced(first);
     m_search.addPages(m_document.store());
     updateStatus();
 }

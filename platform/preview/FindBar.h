@@ -35,7 +35,7 @@ protected:
 private:
     void createControls();
     void restart();
-    void pagesAdded();
+    void pagesAdded(int first);
     void step(bool forward);
     void updateStatus();
 

@@ -43,12 +43,42 @@ std::vector<QRectF> findOnPage(const report::Page& page, const QString& text, Qt
     return found;
 }
 
+TextSearch::Pairs TextSearch::pairsOf(QStringView text) {
+    Pairs pairs;
+    char16_t previous = 0;
+    bool first = true;
+    const auto add = [&](char16_t unit) {
+        const quint32 hash = ((quint32(previous) << 16) | unit) * 2654435761u; // Knuth's multiplier
+        if (!first)
+            pairs.set(hash >> (32 - 11)); // the top 11 bits: one of 2048
+        first = false;
+        previous = unit;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // Code points folded one by one, as QString compares without case.
+        char32_t point = text[i].unicode();
+        if (QChar::isHighSurrogate(point) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        point = QChar::toCaseFolded(point);
+        if (QChar::requiresSurrogates(point)) {
+            add(QChar::highSurrogate(point));
+            add(QChar::lowSurrogate(point));
+        } else {
+            add(char16_t(point));
+        }
+    }
+    return pairs;
+}
+
 TextSearch::TextSearch() : m_metrics(std::make_unique<report::TextMetrics>()) {}
 
 TextSearch::~TextSearch() = default;
 
 void TextSearch::setText(const QString& text, Qt::CaseSensitivity cs) {
     m_text = text;
+    m_textPairs = pairsOf(text);
     m_cs = cs;
     m_matches.clear();
     m_searched = 0;
@@ -61,9 +91,26 @@ void TextSearch::addPages(const report::PageStore& pages) {
         m_searched = count;
         return;
     }
-    for (; m_searched < count; ++m_searched)
-        for (const QRectF& rect : findOnPage(pages.page(int(m_searched)), m_text, m_cs, *m_metrics))
+    for (; m_searched < count; ++m_searched) {
+        if (m_searched < m_pagePairs.size() && (m_pagePairs[m_searched] & m_textPairs) != m_textPairs)
+            continue;
+        const report::Page page = pages.page(int(m_searched));
+        if (m_searched == m_pagePairs.size())
+            m_pagePairs.push_back(pairsOf(page.characters));
+        for (const QRectF& rect : findOnPage(page, m_text, m_cs, *m_metrics))
             m_matches.push_back(Match{int(m_searched), rect});
+    }
+}
+
+void TextSearch::pagesReplaced(int first) {
+    const auto from = std::size_t(std::max(first, 0));
+    const auto byPage = [](const Match& match, int p) { return match.page < p; };
+    const auto kept = std::lower_bound(m_matches.begin(), m_matches.end(), int(from), byPage);
+    if (m_current >= int(kept - m_matches.begin()))
+        m_current = -1;
+    m_matches.erase(kept, m_matches.end());
+    m_searched = std::min(m_searched, from);
+    m_pagePairs.resize(std::min(m_pagePairs.size(), from));
 }
 
 std::vector<Match> TextSearch::matchesOn(int page) const {

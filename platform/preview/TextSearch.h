@@ -1,9 +1,12 @@
 #pragma once
 // Finding a text in the pages: the one place the viewer reads the text of a page. Matches are
 // kept in page order and grow as pages are added, so a search covers pages still to come.
+// Each page read once leaves a small digest of its character pairs, so a later text (the next key
+// typed) reads again only the pages that may hold it.
 
 #include <QRectF>
 #include <QString>
+#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -34,8 +37,10 @@ public:
     // Starts again with a new text; an empty text finds nothing.
     void setText(const QString& text, Qt::CaseSensitivity cs);
     const QString& text() const { return m_text; }
-    // Searches the pages not searched yet, decoding one at a time.
+    // Searches the pages not searched yet, decoding one at a time those that may hold the text.
     void addPages(const report::PageStore& pages);
+    // Pages from first on were replaced (a new run): their matches and digests are dropped.
+    void pagesReplaced(int first);
 
     const std::vector<Match>& matches() const { return m_matches; }
     // The matches on one page.
@@ -47,8 +52,15 @@ public:
     // Returns false when there is no match.
     bool step(bool forward, int fromPage);
 
+    // The pairs of adjacent characters in a text, case-folded as a case-insensitive search compares
+    // them, each hashed to one bit: a page lacking a bit of the text's pairs cannot hold the text.
+    using Pairs = std::bitset<2048>;
+    static Pairs pairsOf(QStringView text);
+
 private:
     QString m_text;
+    Pairs m_textPairs;
+    std::vector<Pairs> m_pagePairs; // of pages 0 .. size - 1, each once read
     Qt::CaseSensitivity m_cs = Qt::CaseInsensitive;
     std::vector<Match> m_matches;
     std::size_t m_searched = 0; // pages searched

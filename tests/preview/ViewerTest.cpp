@@ -1,12 +1,15 @@
 // The viewer's commands on the real window, offscreen, on a report of 288 pages in 12 groups:
 // go to page, continuous scrolling, zoom steps, find across pages, the outline and the thumbnails,
-// and keys that work wherever the focus is.
+// and keys that work wherever the focus is; and a search after another finding what a first one finds.
 #include "PreviewFixture.h"
 #include "platform/preview/FindBar.h"
 #include "platform/preview/OutlinePanel.h"
 #include "platform/preview/PageView.h"
 #include "platform/preview/PreviewWindow.h"
+#include "platform/preview/TextSearch.h"
 #include "platform/preview/ThumbnailsPanel.h"
+#include "platform/report/PageRecords.h"
+#include "platform/report/Report.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -322,6 +325,85 @@ TEST(ViewerWhileGenerating, FindCoversPagesStillToCome) {
     finishGeneration(window);
     EXPECT_EQ(window.findBar().search().matches().size(), 1u);
     EXPECT_EQ(window.outline().topLevelItemCount(), 60);
+}
+
+// Pages of texts that differ only in case, accents, letters beyond the BMP (Deseret) and lines.
+yvo::report::PageStore pagesOf(const std::vector<QStringList>& pages) {
+    using namespace yvo::report;
+    const auto styles = std::make_shared<const TextStyles>(
+        TextStyles{{Report::makeFont(10), Qt::AlignLeft, 4.2, 3.3, std::nullopt, true, true}});
+    PageStore store;
+    for (const QStringList& texts : pages) {
+        Page page;
+        page.paper = QSizeF(215.9, 279.4);
+        page.styles = styles;
+        double top = 10;
+        for (const QString& text : texts) {
+            page.items.push_back(TextRun{QRectF(10, top, 190, 9), quint32(page.characters.size()),
+                                         quint32(text.size()), 0, 50});
+            page.characters += text;
+            top += 10;
+        }
+        store.add(page);
+    }
+    return store;
+}
+
+TEST(TextSearch, ALaterTextFindsWhatAFirstSearchOfAllPagesFinds) {
+    // A search after another reads only the pages whose character pairs may hold the text.
+    const yvo::report::PageStore store = pagesOf({
+        {"Client 12", "Total Due:"},
+        {QString::fromUtf8("ÄRGER ärger"), QString::fromUtf8("Σίσυφος ΣΊΣΥΦΟΣ")},
+        {QString::fromUtf8("\U00010400\U00010428 Deseret"), "1,880.00"},
+        {"nothing here"},
+        {"client 1200\nsecond line"},
+    });
+    const struct {
+        const char* text;
+        int insensitive; // matches without case
+        int sensitive;
+    } cases[] = {
+        // clang-format off
+        {"client 12",            2, 1},
+        {"ärger",                2, 1},
+        {"ίσυφος",               2, 1}, // final sigma and capital sigma fold alike
+        {"\U00010428\U00010428", 1, 0}, // the capital and the small Deseret letter
+        {"\U00010400",           2, 1},
+        {"1,880",                1, 1},
+        {"ne\nse",               0, 0}, // a match lies within one line
+        {"Due:Ä",                0, 0}, // and within one text
+        {"zz",                   0, 0},
+        {"e",                   12, 11},
+        // clang-format on
+    };
+    for (const Qt::CaseSensitivity cs : {Qt::CaseInsensitive, Qt::CaseSensitive}) {
+        TextSearch later;
+        later.setText(QStringLiteral("x"), cs);
+        later.addPages(store);
+        for (const auto& c : cases) {
+            const QString text = QString::fromUtf8(c.text);
+            later.setText(text, cs);
+            later.addPages(store);
+            TextSearch first;
+            first.setText(text, cs);
+            first.addPages(store);
+            ASSERT_EQ(int(first.matches().size()), cs == Qt::CaseSensitive ? c.sensitive : c.insensitive)
+                << c.text << " case " << int(cs);
+            ASSERT_EQ(later.matches().size(), first.matches().size()) << c.text << " case " << int(cs);
+            for (std::size_t i = 0; i < first.matches().size(); ++i) {
+                EXPECT_EQ(later.matches()[i].page, first.matches()[i].page) << c.text;
+                EXPECT_EQ(later.matches()[i].rect, first.matches()[i].rect) << c.text;
+            }
+        }
+        // Pages replaced by a new run are read again, their earlier matches gone.
+        later.setText(QStringLiteral("Client"), cs);
+        later.addPages(store);
+        later.pagesReplaced(0);
+        const yvo::report::PageStore other = pagesOf({{"no one"}, {"Client 7"}});
+        later.addPages(other);
+        ASSERT_EQ(later.matches().size(), 1u);
+        EXPECT_EQ(later.matches()[0].page, 1);
+    }
 }
 
 } // namespace
