@@ -79,15 +79,16 @@ printf '%-30s %-16s %-26s\n' "PDF, KB/page" detailed \
 
 for report in detailed summary open-invoices; do
     "$bench" "$file" "$report" memory >"$work/$report.memory"
-    read -r rows pages rowsBytes pagesBytes peak yvrBytes < <(awk '{ v[$1] = $2 } END {
-        print v["rows"], v["pages"], v["rows_bytes"], v["pages_bytes"], v["peak_bytes"], v["yvr_bytes"] + 0 }' \
-        "$work/$report.memory")
+    read -r rows pages rowsBytes pagesBytes peak yvrBytes fileBytes < <(awk '{ v[$1] = $2 } END {
+        print v["rows"], v["pages"], v["rows_bytes"], v["pages_bytes"], v["peak_bytes"], v["yvr_bytes"] + 0,
+              v["pages_file_bytes"] + 0 }' "$work/$report.memory")
     printf '%-30s %-16s %-26s %-26s %s\n' "peak memory, bytes/row" "$report" \
         "$(awk -v p="$peak" -v r="$rows" 'BEGIN { printf "%.0f", p / (r > 0 ? r : 1) }')" \
         "$(awk -v b="$rowsBytes" -v r="$rows" 'BEGIN { printf "%.0f (rows alone)", b / (r > 0 ? r : 1) }')" \
         "<= 200"
     printf '%-30s %-16s %-26s\n' "held per page, bytes" "$report" \
-        "$(awk -v b="$pagesBytes" -v p="$pages" 'BEGIN { printf "%.0f", b / (p > 0 ? p : 1) }')"
+        "$(awk -v b="$pagesBytes" -v f="$fileBytes" -v p="$pages" \
+            'BEGIN { printf "%.0f (%.0f of it library and font pages)", b / (p > 0 ? p : 1), f / (p > 0 ? p : 1) }')"
     printf '%-30s %-16s %-26s\n' "saved report, bytes/page" "$report" \
         "$(awk -v b="$yvrBytes" -v p="$pages" 'BEGIN { printf "%.0f", b / (p > 0 ? p : 1) }')"
 done

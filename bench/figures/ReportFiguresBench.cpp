@@ -225,6 +225,7 @@ int run(const QStringList& args) {
         }
     } else if (figure == QLatin1String("memory")) {
         const long opened = yvo::bench::statusBytes("VmRSS");
+        const long openedFiles = yvo::bench::statusBytes("RssFile");
         yvo::report::PageStore pages;
         yvo::report::LayoutRun layout(form);
         while (auto page = layout.nextPage())
@@ -235,6 +236,8 @@ int run(const QStringList& args) {
         print("start_bytes", double(started - baseline));
         print("rows_bytes", double(opened - started));
         print("pages_bytes", double(held - opened));
+        // Of that, pages of libraries and fonts the layout touched for the first time: a fixed cost.
+        print("pages_file_bytes", double(yvo::bench::statusBytes("RssFile") - openedFiles));
         print("peak_bytes", double(yvo::bench::statusBytes("VmHWM") - started));
         // What a search over every page costs: each page decoded once.
         const auto start = Clock::now();
