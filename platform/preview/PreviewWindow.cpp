@@ -388,10 +388,19 @@ PreviewWindow* PreviewWindow::openReportFile(const QString& fileName) {
     report::SavedReport saved = report::readSavedReport(fileName);
     auto window = std::make_unique<PreviewWindow>();
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setGeometry(window->screen()->availableGeometry());
-    window->showMaximized();
+    window->showInFront();
     window->open(std::move(saved));
     return window.release(); // it deletes itself when closed
+}
+
+void PreviewWindow::showInFront() {
+    // Covering the screen first keeps it full size where no window manager maximizes it.
+    setGeometry(screen()->availableGeometry());
+    showMaximized();
+    // A window manager may leave the focus with the window the command came from (openbox does,
+    // the new window's user time being no later than the click's); the keys typed next are ours.
+    raise();
+    activateWindow();
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {
@@ -405,9 +414,7 @@ void PreviewWindowHost::show(report::Report& report) {
     QEventLoop loop;
     QObject::connect(window.get(), &PreviewWindow::closed, &loop, &QEventLoop::quit);
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
-    // Covering the screen first keeps it full size where no window manager maximizes it.
-    window->setGeometry(window->screen()->availableGeometry());
-    window->showMaximized();
+    window->showInFront();
     window->generate(report);
     if (window->isVisible())
         loop.exec();

@@ -38,6 +38,9 @@ public:
     explicit PreviewWindow(QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
+    // Shows the window maximized, in front and active, as a report command or Open does.
+    void showInFront();
+
     // Starts a run of report: the first page is shown at once, the others follow from the event
     // loop. An exception from the run stops it and closes the window; error() has it.
     void generate(report::Report& report);
