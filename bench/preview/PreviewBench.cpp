@@ -47,6 +47,17 @@ template <typename Step> double timed(yvo::preview::PreviewWindow& window, Step 
     return msSince(start);
 }
 
+// Sets the find text and runs the event loop, repainting, until every page is searched; returns the
+// milliseconds that took, and in held the longest the event loop was kept from other events at once.
+double searched(yvo::preview::PreviewWindow& window, const QString& text, double& held) {
+    yvo::preview::FindBar& find = window.findBar();
+    const auto start = Clock::now();
+    held = timed(window, [&] { find.setText(text); });
+    while (find.searching())
+        held = std::max(held, timed(window, [] { QCoreApplication::processEvents(); }));
+    return msSince(start);
+}
+
 void bench(const QString& fileName) {
     const yvo::bench::ProgramFolder folder(fileName);
     TdmYVO yvo;
@@ -99,26 +110,33 @@ void bench(const QString& fileName) {
     QApplication::processEvents();
     yvo::preview::FindBar& find = window.findBar();
     // The name typed key by key: the first key reads every page, each later one only the pages
-    // that may hold the text so far.
-    const double firstKey = timed(window, [&] { find.setText(name.left(1)); });
+    // that may hold the text so far. A search runs in slices, so a key typed meanwhile waits for
+    // one slice at most.
+    double held = 0;
+    const double firstKey = searched(window, name.left(1), held);
+    double mostHeld = held;
     double laterKeys = 0;
     double slowestKey = 0;
     for (qsizetype typed = 2; typed <= name.size(); ++typed) {
-        const double ms = timed(window, [&] { find.setText(name.left(typed)); });
+        const double ms = searched(window, name.left(typed), held);
         laterKeys += ms;
         slowestKey = std::max(slowestKey, ms);
+        mostHeld = std::max(mostHeld, held);
     }
-    std::printf("Find \"%s\" typed key by key: first key %.1f ms, each later key %.1f ms on average, %.1f ms "
-                "at most (%s)\n",
-                qPrintable(name), firstKey, laterKeys / double(name.size() - 1), slowestKey,
-                qPrintable(find.statusText()));
+    std::printf(
+        "Find \"%s\" typed key by key: every page searched %.1f ms after the first key, %.1f ms after "
+        "each later key on average, %.1f ms at most (%s); the window held %.1f ms at most at once\n",
+        qPrintable(name), firstKey, laterKeys / double(name.size() - 1), slowestKey,
+        qPrintable(find.statusText()), mostHeld);
     // From the first page, going back wraps round to the last match: the one on the last page.
     const double step = timed(window, [&] { find.findPrevious(); });
     std::printf("To the match on the last page: %.1f ms (now on page %d)\n", step, window.currentPage() + 1);
     // The first character typed of an amount: matches on nearly every line of every page.
-    const double digit = timed(window, [&] { find.setText(QStringLiteral("1")); });
-    std::printf("Find \"1\": search of all pages %.1f ms (%s), peak memory %.0f MB\n", digit,
-                qPrintable(find.statusText()), double(yvo::bench::statusBytes("VmHWM")) / (1024 * 1024));
+    const double digit = searched(window, QStringLiteral("1"), held);
+    std::printf("Find \"1\": every page searched in %.1f ms (%s), the window held %.1f ms at most at once, "
+                "peak memory %.0f MB\n",
+                digit, qPrintable(find.statusText()), held,
+                double(yvo::bench::statusBytes("VmHWM")) / (1024 * 1024));
 }
 
 } // namespace

@@ -9,13 +9,19 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace yvo::preview {
 
+namespace {
+constexpr int kSliceMs = 20; // search time per event-loop turn
+} // namespace
+
 FindBar::FindBar(const Document& document, PageView& view, QWidget* parent)
-    : QWidget(parent), m_document(document), m_view(view) {
+    : QWidget(parent), m_document(document), m_view(view), m_searching(new QTimer(this)) {
     createControls();
+    connect(m_searching, &QTimer::timeout, this, &FindBar::searchSome);
     connect(&document, &Document::pagesAdded, this, &FindBar::pagesAdded);
     m_view.setMatches([this](int page) { return m_search.matchesOn(page); });
     hide();
@@ -74,15 +80,26 @@ void FindBar::setText(const QString& text) {
 
 void FindBar::restart() {
     m_search.setText(m_field->text(), m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    m_search.addPages(m_document.store());
     m_view.setCurrentMatch(-1, {});
-    updateStatus();
+    searchSome();
 }
 
 void FindBar::pagesAdded(int first) {
     m_search.pagesReplaced(first);
-    m_search.addPages(m_document.store());
+    searchSome();
+}
+
+void FindBar::searchSome() {
+    if (m_search.addPages(m_document.store(), QDeadlineTimer(kSliceMs)))
+        m_searching->stop();
+    else if (!m_searching->isActive())
+        m_searching->start(0);
+    m_view.viewport()->update(); // marks the matches found on the pages in view
     updateStatus();
+}
+
+bool FindBar::searching() const {
+    return m_searching->isActive();
 }
 
 void FindBar::findNext() {
@@ -94,6 +111,10 @@ void FindBar::findPrevious() {
 }
 
 void FindBar::step(bool forward) {
+    if (searching()) { // the match asked for may lie on pages not searched yet
+        m_search.addPages(m_document.store());
+        m_searching->stop();
+    }
     if (!m_search.step(forward, m_view.currentPage())) {
         updateStatus();
         return;
@@ -111,7 +132,9 @@ QString FindBar::statusText() const {
 void FindBar::updateStatus() {
     const int count = int(m_search.matches().size());
     QString text;
-    if (!m_search.text().isEmpty() && count == 0)
+    if (searching())
+        text = count == 1 ? tr("1 match so far…") : tr("%1 matches so far…").arg(count);
+    else if (!m_search.text().isEmpty() && count == 0)
         text = tr("no match");
     else if (count > 0 && m_search.current() < 0)
         text = count == 1 ? tr("1 match") : tr("%1 matches").arg(count);

@@ -1,7 +1,8 @@
 #pragma once
 // The find bar below the pages: a text field, previous and next, a case option and where the
 // current match stands ("match 3 of 41"). It searches every page produced so far and each page
-// as it comes, and tells the page view what to mark and where to go.
+// as it comes, and tells the page view what to mark and where to go. A search runs from the event
+// loop in short slices, so keys typed meanwhile are taken at once and start it again.
 
 #include "platform/preview/TextSearch.h"
 
@@ -10,6 +11,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QTimer;
 
 namespace yvo::preview {
 
@@ -28,6 +30,8 @@ public:
     void setText(const QString& text);
     QString statusText() const; // "match 3 of 41", "no match", or empty
     const TextSearch& search() const { return m_search; }
+    // True while pages are left to search for the text.
+    bool searching() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,6 +40,8 @@ private:
     void createControls();
     void restart();
     void pagesAdded(int first);
+    // Searches for one slice of time, and goes on from the event loop while pages are left.
+    void searchSome();
     void step(bool forward);
     void updateStatus();
 
@@ -45,6 +51,7 @@ private:
     QLineEdit* m_field = nullptr;
     QCheckBox* m_matchCase = nullptr;
     QLabel* m_status = nullptr;
+    QTimer* m_searching = nullptr;
 };
 
 } // namespace yvo::preview

@@ -85,13 +85,15 @@ void TextSearch::setText(const QString& text, Qt::CaseSensitivity cs) {
     m_current = -1;
 }
 
-void TextSearch::addPages(const report::PageStore& pages) {
+bool TextSearch::addPages(const report::PageStore& pages, QDeadlineTimer deadline) {
     const auto count = std::size_t(pages.size());
     if (m_text.isEmpty()) {
         m_searched = count;
-        return;
+        return true;
     }
-    for (; m_searched < count; ++m_searched) {
+    for (bool first = true; m_searched < count; ++m_searched, first = false) {
+        if (!first && deadline.hasExpired()) // one page at least, so every call gets on
+            return false;
         if (m_searched < m_pagePairs.size() && (m_pagePairs[m_searched] & m_textPairs) != m_textPairs)
             continue;
         const report::Page page = pages.page(int(m_searched));
@@ -100,6 +102,7 @@ void TextSearch::addPages(const report::PageStore& pages) {
         for (const QRectF& rect : findOnPage(page, m_text, m_cs, *m_metrics))
             m_matches.push_back(Match{int(m_searched), rect});
     }
+    return true;
 }
 
 void TextSearch::pagesReplaced(int first) {

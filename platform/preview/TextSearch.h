@@ -4,6 +4,7 @@
 // Each page read once leaves a small digest of its character pairs, so a later text (the next key
 // typed) reads again only the pages that may hold it.
 
+#include <QDeadlineTimer>
 #include <QRectF>
 #include <QString>
 #include <bitset>
@@ -37,8 +38,10 @@ public:
     // Starts again with a new text; an empty text finds nothing.
     void setText(const QString& text, Qt::CaseSensitivity cs);
     const QString& text() const { return m_text; }
-    // Searches the pages not searched yet, decoding one at a time those that may hold the text.
-    void addPages(const report::PageStore& pages);
+    // Searches the pages not searched yet, decoding one at a time those that may hold the text,
+    // until every page is searched or the deadline has passed (one page at least). True when every
+    // page is searched.
+    bool addPages(const report::PageStore& pages, QDeadlineTimer deadline = QDeadlineTimer::Forever);
     // Pages from first on were replaced (a new run): their matches and digests are dropped.
     void pagesReplaced(int first);
 

@@ -1,6 +1,7 @@
 #pragma once
 // A report for the preview tests: Letter pages of 25 rows of 10 mm, each row "Client n", grouped
 // every groupSize rows under a header "Group g" (each header takes one row's room).
+#include "platform/preview/FindBar.h"
 #include "platform/preview/PreviewWindow.h"
 #include "platform/report/DataSet.h"
 #include "platform/report/Report.h"
@@ -51,6 +52,12 @@ struct PreviewFixture {
 
 inline void finishGeneration(preview::PreviewWindow& window) {
     while (window.generating())
+        QCoreApplication::processEvents();
+}
+
+// Runs the event loop until the find bar has searched every page for its text.
+inline void finishSearch(preview::FindBar& find) {
+    while (find.searching())
         QCoreApplication::processEvents();
 }
 

@@ -381,6 +381,7 @@ TEST(PreviewWindow, ASavedReportOpensInANewWindowThatWorksLikeAnyOther) {
     EXPECT_EQ(opened->outline().topLevelItemCount(), window.outline().topLevelItemCount());
     EXPECT_EQ(opened->thumbnails().model()->rowCount(), 26);
     opened->findBar().setText("Client 599");
+    yvo::test::finishSearch(opened->findBar());
     EXPECT_EQ(opened->findBar().statusText(), "1 match");
     opened->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(opened));

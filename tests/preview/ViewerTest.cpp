@@ -1,6 +1,7 @@
 // The viewer's commands on the real window, offscreen, on a report of 288 pages in 12 groups:
 // go to page, continuous scrolling, zoom steps, find across pages, the outline and the thumbnails,
-// and keys that work wherever the focus is; and a search after another finding what a first one finds.
+// and keys that work wherever the focus is; and searches that read only some pages, or a page at a
+// time, finding what a first search of every page finds.
 #include "PreviewFixture.h"
 #include "platform/preview/FindBar.h"
 #include "platform/preview/OutlinePanel.h"
@@ -21,6 +22,7 @@
 
 using namespace yvo::preview;
 using yvo::test::finishGeneration;
+using yvo::test::finishSearch;
 using yvo::test::PreviewFixture;
 
 namespace {
@@ -228,6 +230,7 @@ TEST_F(Viewer, FindsATextOnEveryPageAndStepsThroughTheMatches) {
     QLineEdit* field = child("findText");
     ASSERT_TRUE(field && field->hasFocus());
     QTest::keyClicks(field, "client 12"); // case-insensitive: Client 12, 120-129, 1200-1299
+    finishSearch(find);
     EXPECT_EQ(find.statusText(), "111 matches");
     const auto& matches = find.search().matches();
     ASSERT_EQ(matches.size(), 111u);
@@ -253,6 +256,7 @@ TEST_F(Viewer, FindsATextOnEveryPageAndStepsThroughTheMatches) {
     EXPECT_EQ(find.statusText(), "match 1 of 1");
     EXPECT_EQ(window.currentPage(), 287);
     find.setText("nobody");
+    finishSearch(find);
     EXPECT_EQ(find.statusText(), "no match");
 
     // Esc in the find bar closes the bar, not the window.
@@ -323,6 +327,7 @@ TEST(ViewerWhileGenerating, FindCoversPagesStillToCome) {
     window.findBar().setText("Client 599999");
     EXPECT_EQ(window.findBar().search().matches().size(), 0u);
     finishGeneration(window);
+    finishSearch(window.findBar());
     EXPECT_EQ(window.findBar().search().matches().size(), 1u);
     EXPECT_EQ(window.outline().topLevelItemCount(), 60);
 }
@@ -349,7 +354,7 @@ yvo::report::PageStore pagesOf(const std::vector<QStringList>& pages) {
     return store;
 }
 
-TEST(TextSearch, ALaterTextFindsWhatAFirstSearchOfAllPagesFinds) {
+TEST(TextSearch, ALaterOrSlicedSearchFindsWhatAFirstSearchOfAllPagesFinds) {
     // A search after another reads only the pages whose character pairs may hold the text.
     const yvo::report::PageStore store = pagesOf({
         {"Client 12", "Total Due:"},
@@ -389,10 +394,19 @@ TEST(TextSearch, ALaterTextFindsWhatAFirstSearchOfAllPagesFinds) {
             first.addPages(store);
             ASSERT_EQ(int(first.matches().size()), cs == Qt::CaseSensitive ? c.sensitive : c.insensitive)
                 << c.text << " case " << int(cs);
-            ASSERT_EQ(later.matches().size(), first.matches().size()) << c.text << " case " << int(cs);
-            for (std::size_t i = 0; i < first.matches().size(); ++i) {
-                EXPECT_EQ(later.matches()[i].page, first.matches()[i].page) << c.text;
-                EXPECT_EQ(later.matches()[i].rect, first.matches()[i].rect) << c.text;
+            // A search in slices of no time at all: a page a call, the same matches.
+            TextSearch sliced;
+            sliced.setText(text, cs);
+            int calls = 1;
+            while (!sliced.addPages(store, QDeadlineTimer(0)))
+                ++calls;
+            EXPECT_EQ(calls, store.size()) << c.text;
+            for (const TextSearch* search : {&later, &sliced}) {
+                ASSERT_EQ(search->matches().size(), first.matches().size()) << c.text << " case " << int(cs);
+                for (std::size_t i = 0; i < first.matches().size(); ++i) {
+                    EXPECT_EQ(search->matches()[i].page, first.matches()[i].page) << c.text;
+                    EXPECT_EQ(search->matches()[i].rect, first.matches()[i].rect) << c.text;
+                }
             }
         }
         // Pages replaced by a new run are read again, their earlier matches gone.
