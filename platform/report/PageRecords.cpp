@@ -2,8 +2,8 @@
 
 #include <QDataStream>
 #include <QtEndian>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -46,16 +46,8 @@ public:
         const T le = qToLittleEndian(value);
         m_bytes.append(reinterpret_cast<const char*>(&le), sizeof le);
     }
-    void putNumber(double value) {
-        quint64 bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        put(bits);
-    }
-    void putWidth(float value) {
-        quint32 bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        put(bits);
-    }
+    void putNumber(double value) { put(std::bit_cast<quint64>(value)); }
+    void putWidth(float value) { put(std::bit_cast<quint32>(value)); }
     void putText(QStringView text) {
         for (const QChar c : text)
             put(quint16(c.unicode()));
@@ -76,22 +68,8 @@ public:
         m_at += qsizetype(sizeof(T));
         return value;
     }
-    double number() {
-        const quint64 bits = take<quint64>();
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        if (!std::isfinite(value))
-            fail("a number is not finite");
-        return value;
-    }
-    float width() {
-        const quint32 bits = take<quint32>();
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        if (!std::isfinite(value))
-            fail("a width is not finite");
-        return value;
-    }
+    double number() { return finite<double, quint64>("a number is not finite"); }
+    float width() { return finite<float, quint32>("a width is not finite"); }
     QString text(quint32 length) {
         need(qint64(length) * 2);
         QString text(qsizetype(length), Qt::Uninitialized);
@@ -107,6 +85,12 @@ public:
     bool atEnd() const { return m_at == m_data.size(); }
 
 private:
+    template <typename Value, typename Bits> Value finite(const char* what) {
+        const auto value = std::bit_cast<Value>(take<Bits>());
+        if (!std::isfinite(value))
+            fail(what);
+        return value;
+    }
     QByteArrayView m_data;
     qsizetype m_at = 0;
 };

@@ -1,21 +1,14 @@
 // libFuzzer over the decoding of stored Jet values. The first byte chooses the decoder, the second is
 // a Decimal's scale as a table definition stores it (one byte); the rest is the stored value.
 #include "platform/db/jet/JetValues.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <QByteArrayView>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using yvo::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)

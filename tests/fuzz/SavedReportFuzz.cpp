@@ -2,20 +2,13 @@
 // A damaged, truncated or foreign file must end in one std::runtime_error, never a crash, a leak, a
 // hang or a runaway allocation; a file that reads writes back to one that reads the same.
 #include "platform/report/SavedReport.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <QBuffer>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
-namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using yvo::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -3,19 +3,16 @@
 // high bit set, a double (8 bytes), else a date text in UTF-8.
 #include "platform/text/Regional.h"
 #include "platform/text/SerialDate.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <QLocale>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
-namespace {
+using yvo::fuzz::check;
 
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 // Locales with other field orders, separators, digits and names.
 const char* const kLocales[] = {"en_US", "de_DE", "fr_FR", "hu_HU", "ja_JP", "ar_EG", "fa_IR", "ko_KR",
