@@ -2,19 +2,16 @@
 
 #include "data/Schema.h"
 #include "platform/text/SerialDate.h"
+#include "tools/yvo-demo-db/TemporaryFile.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -255,53 +252,6 @@ void stepAndReset(sqlite3* db, sqlite3_stmt* statement) {
     check(db, sqlite3_step(statement));
     check(db, sqlite3_reset(statement));
 }
-
-// ---- The temporary file -----------------------------------------------------------------------------
-
-std::string systemError(const std::string& what, const std::filesystem::path& path) {
-    return what + " " + path.string() + ": " + std::strerror(errno);
-}
-
-// A new empty file beside the output, removed again unless it is published under the output's name.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::filesystem::path& out) {
-        for (int attempt = 0;; ++attempt) {
-            std::filesystem::path candidate = out;
-            candidate += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                ::close(fd);
-                m_path = std::move(candidate);
-                return;
-            }
-            if (errno != EEXIST || attempt == 99)
-                throw std::runtime_error(systemError("cannot create", candidate));
-        }
-    }
-    ~TemporaryFile() {
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-
-    // Gives the file the name out, never replacing a file of that name (a hard link fails then).
-    void publishAs(const std::filesystem::path& out) {
-        if (::link(m_path.c_str(), out.c_str()) != 0) {
-            if (errno == EEXIST)
-                throw OutputExists(out.string() + " already exists; it is left as it is");
-            throw std::runtime_error(systemError("cannot create", out));
-        }
-        ::unlink(m_path.c_str());
-        m_path.clear();
-    }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // ---- Writing ----------------------------------------------------------------------------------------
 
