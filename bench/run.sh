@@ -10,6 +10,9 @@
 #   PDF          held pages written per second, against the same PDF writer writing blank pages
 #   memory       peak bytes per row with every page held as the preview holds them, against what
 #                the rows alone hold once open; bytes per page held, and in a saved report (.yvr)
+# The Access path (an Access file read again after a change, its first page and peak memory, beside
+# mdb-export and the native file of the same data, at 100,000 and 1,000,000 transactions) is measured
+# by its companion bench/jet.sh, which makes its own files.
 # Times are min / median of RUNS runs (default 5). Builds what it needs in build/dev; BENCH_FIGURES
 # names another build's bench-report-figures to measure (a build from before a change); the SQL
 # texts always come from this tree's.

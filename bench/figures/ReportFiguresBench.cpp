@@ -5,6 +5,9 @@
 //   bench-report-figures FILE REPORT sql            the SQL texts the command runs, dates filled in
 //   bench-report-figures FILE REPORT first-page N   the command's query opens, with the indexes it puts
 //                                                   in its snapshot, and its first page
+//   bench-report-figures FILE REPORT first-page-changed N
+//                                                   the same, each time right after the file's time
+//                                                   has changed, so that the file is read again
 //   bench-report-figures FILE REPORT layout N       every page laid out; the rows alone walked
 //   bench-report-figures FILE REPORT pdf N [PAGES]  the first PAGES held pages written as PDF; as many
 //                                                   blank pages written by the same PDF writer
@@ -142,8 +145,8 @@ void writeBlankPages(int count, const QString& fileName) {
 
 int run(const QStringList& args) {
     if (args.size() < 4) {
-        std::fprintf(stderr,
-                     "usage: bench-report-figures FILE REPORT sql|first-page|layout|pdf|memory [N]\n");
+        std::fprintf(stderr, "usage: bench-report-figures FILE REPORT "
+                             "sql|first-page|first-page-changed|layout|pdf|memory [N]\n");
         return 2;
     }
     const QString report = args.at(2);
@@ -164,8 +167,20 @@ int run(const QStringList& args) {
         }
         return 0;
     }
-    if (figure == QLatin1String("first-page")) {
+    if (figure == QLatin1String("first-page") || figure == QLatin1String("first-page-changed")) {
         for (int i = 0; i < runs; ++i) {
+            if (figure == QLatin1String("first-page-changed")) {
+                // As if the billing program had just written the file: a new time is enough for the
+                // program to read it again (and an Access file is read whole whatever changed in it).
+                QFile file(args.at(1));
+                if (!file.open(QIODevice::ReadWrite) ||
+                    !file.setFileTime(QFileInfo(file).lastModified().addSecs(1),
+                                      QFileDevice::FileModificationTime)) {
+                    std::fprintf(stderr, "bench-report-figures: cannot change the time of %s\n",
+                                 qPrintable(args.at(1)));
+                    return 1;
+                }
+            }
             const auto start = Clock::now();
             {
                 const yvo::db::SnapshotScope snapshot(program.commandQueries(report).front()->connection(),
