@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace yvo::report;
@@ -27,6 +28,20 @@ QString run(const QString& program, const QStringList& arguments) {
     process.start(program, arguments);
     process.waitForFinished();
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Apache PDFBox Preflight's verdict on a PDF/A-1b file, with the errors it found.
+QString preflight(const QString& pdf) {
+    const QStringList jars = {"preflight",       "pdfbox2",          "fontbox2", "xmpbox",
+                              "commons-logging", "javax.activation", "jaxb-api"};
+    QStringList classPath;
+    for (const QString& jar : jars)
+        classPath << "/usr/share/java/" + jar + ".jar";
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start("java", {"-cp", classPath.join(':'), "org.apache.pdfbox.preflight.Validator_A1b", pdf});
+    process.waitForFinished(300'000);
+    return QString::fromUtf8(process.readAll());
 }
 
 // A page built record by record, its texts in one style per font.
@@ -204,7 +219,8 @@ TEST(PdfWriter, AlignsTextsByTheirShapedWidths) {
     EXPECT_LT(lineWords[2].box.bottom(), lineWords[3].box.top());
 }
 
-// A text wider than its rect is cut at the rect's edge; one sized to its text is not.
+// A text wider than its rect is cut at the rect's edge, and extracts as far as it shows; one sized
+// to its text is not.
 TEST(PdfWriter, ClipsOnlyTextsThatDoNotFit) {
     QTemporaryDir dir;
     PageMaker maker(QSizeF(100, 50));
@@ -225,10 +241,15 @@ TEST(PdfWriter, ClipsOnlyTextsThatDoNotFit) {
                     return true;
         return false;
     };
-    EXPECT_TRUE(inkRightOf(100, 100, 160));                 // inside the clipped text's rect
-    EXPECT_FALSE(inkRightOf(401, 90, 170));                 // past its right edge
-    EXPECT_TRUE(inkRightOf(401, 290, 370));                 // the unclipped text runs on
-    EXPECT_EQ(run("pdftotext", {pdf, "-"}).count(wide), 2); // the whole text is still there
+    EXPECT_TRUE(inkRightOf(100, 100, 160)); // inside the clipped text's rect
+    EXPECT_FALSE(inkRightOf(401, 90, 170)); // past its right edge
+    EXPECT_TRUE(inkRightOf(401, 290, 370)); // the unclipped text runs on
+    // The clipped text's glyphs that start within its rect, the other text whole.
+    TextMetrics metrics;
+    const int shown = int(std::ceil(30 / metrics.font(Report::makeFont(10)).width(QStringLiteral("W"))));
+    ASSERT_LT(shown, wide.size());
+    EXPECT_EQ(run("pdftotext", {"-raw", pdf, "-"}).split('\n').mid(0, 2),
+              (QStringList{wide.left(shown), wide}));
 }
 
 // Pages keep their own paper; no pages give one blank page; a PDF/A-1b file carries its part and
@@ -264,4 +285,27 @@ TEST(PdfWriter, WritesPapersMetadataAndPdfaMarkers) {
     QFile plain(empty);
     ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
     EXPECT_FALSE(plain.readAll().contains("pdfaid"));
+}
+
+// A PDF/A file of more pages than a PDF/A-1 array may hold (8,191) keeps its pages in a balanced
+// tree: Apache PDFBox Preflight finds it valid, and every page is there, in order.
+TEST(PdfWriter, LongArchiveIsValidPdfaWithEveryPageInOrder) {
+    constexpr int kPages = 8'300;
+    PageMaker maker;
+    const quint32 plain = maker.style(Report::makeFont(10));
+    maker.text(QStringLiteral("Page 00000"), QRectF(20, 20, 60, 6), plain);
+    std::vector<Page> pages(kPages, maker.page);
+    for (int i = 0; i < kPages; ++i)
+        pages[std::size_t(i)].characters = QStringLiteral("Page %1").arg(i + 1, 5, 10, QLatin1Char('0'));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("long.pdf");
+    writePdf(pages, pdf, PdfInfo{QStringLiteral("Open Invoices"), QStringLiteral("anna"), true});
+
+    EXPECT_TRUE(run("pdfinfo", {pdf}).contains(QRegularExpression(R"(Pages:\s+8300\n)")));
+    for (const int page : {1, 64, 65, 4096, 8191, 8192, 8300})
+        EXPECT_EQ(
+            run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"}).trimmed(),
+            QStringLiteral("Page %1").arg(page, 5, 10, QLatin1Char('0')));
+    const QString verdict = preflight(pdf);
+    EXPECT_TRUE(verdict.contains("is a valid PDF/A-1b file")) << verdict.toStdString();
 }
