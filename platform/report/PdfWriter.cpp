@@ -604,18 +604,26 @@ ShapedLine Writer::shapeWhole(Shaper& shaper, const QString& text) {
         int character = 0;
     };
     std::vector<Shown> shown;
+    // A glyph of a cluster is the line's glyph at its place; where the cluster's glyphs are placed
+    // otherwise (after a character the line shows without a glyph, a carriage return), the line's
+    // first such glyph that shows nothing yet.
     const auto find = [&shown](EmbeddedFont* font, quint32 glyph, QPointF position) -> Shown* {
+        Shown* unassigned = nullptr;
         for (Shown& known : shown)
-            if (known.font == font && known.glyph == glyph && known.position == position)
-                return &known;
-        return nullptr;
+            if (known.font == font && known.glyph == glyph) {
+                if (known.position == position)
+                    return &known;
+                if (!unassigned && known.text.isEmpty())
+                    unassigned = &known;
+            }
+        return unassigned;
     };
     for (const QGlyphRun& run : layout.glyphRuns()) {
         EmbeddedFont* runFont = &font(run.rawFont());
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < glyphs.size(); ++i)
-            shown.push_back({runFont, glyphs[i], positions[i], QString(), 0});
+            shown.push_back({runFont, glyphs[i], positions[i], QString(), int(text.size())});
     }
     for (int from = 0; from < text.size();) {
         int to = layout.nextCursorPosition(from);
@@ -628,8 +636,11 @@ ShapedLine Writer::shapeWhole(Shaper& shaper, const QString& text) {
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype i = 0; i < indexes.size(); ++i)
-                if (Shown* glyph = find(runFont, indexes[i], positions[i]))
+                if (Shown* glyph = find(runFont, indexes[i], positions[i])) {
                     glyphs.push_back(glyph);
+                    if (glyph->text.isEmpty())
+                        glyph->character = from;
+                }
         }
         const auto shared =
             std::find_if(glyphs.begin(), glyphs.end(), [](Shown* g) { return !g->text.isEmpty(); });
@@ -663,14 +674,18 @@ ShapedLine Writer::shapeWhole(Shaper& shaper, const QString& text) {
     for (const Shown& glyph : shown)
         line.glyphs.push_back({place(*glyph.font, glyph.glyph, glyph.text), float(glyph.position.x() * scale),
                                float((baseline - glyph.position.y()) * scale), quint32(glyph.character)});
-    // Shown from left to right, as readers of the file expect a right-to-left text to come; where
-    // that is not the order of the characters, the line carries its text in order besides.
-    std::stable_sort(line.glyphs.begin(), line.glyphs.end(),
-                     [](const ShapedGlyph& a, const ShapedGlyph& b) { return a.x < b.x; });
+    // Shown in the order of the characters, as readers of the file expect a right-to-left text to
+    // come, a character's glyphs from left to right; where that does not give the line's text (glyphs
+    // of several characters, characters without a glyph) the line carries its text besides.
+    std::stable_sort(line.glyphs.begin(), line.glyphs.end(), [](const ShapedGlyph& a, const ShapedGlyph& b) {
+        return a.character < b.character || (a.character == b.character && a.x < b.x);
+    });
     QString shownText;
     for (const ShapedGlyph& glyph : line.glyphs)
         shownText += glyph.placed.resource->texts[glyph.placed.code];
-    line.inOrder = shownText == text;
+    line.inOrder = shownText == text &&
+                   std::is_sorted(line.glyphs.begin(), line.glyphs.end(),
+                                  [](const ShapedGlyph& a, const ShapedGlyph& b) { return a.x < b.x; });
     return line;
 }
 
@@ -873,22 +888,12 @@ void Writer::writeLine(QByteArray& out, const TextLine& line) {
     }
     if (m_shown.empty())
         return;
-    const bool whole = m_shown.size() == line.to - line.from;
 
-    // The text the glyphs show in the order of its characters, where the glyphs' order is another.
-    QString actual;
-    if (!line.inOrder) {
-        if (whole) {
-            actual = QStringView(m_page->characters).mid(line.start, line.length).toString();
-        } else {
-            std::vector<ShapedGlyph> logical = m_shown;
-            std::stable_sort(logical.begin(), logical.end(), [](const ShapedGlyph& a, const ShapedGlyph& b) {
-                return a.character < b.character;
-            });
-            for (const ShapedGlyph& glyph : logical)
-                actual += glyph.placed.resource->texts[glyph.placed.code];
-        }
-    }
+    // Where the glyphs do not show the line's characters one by one, the line carries them besides;
+    // a line cut short reads as its glyphs show it.
+    const QString actual = !line.inOrder && m_shown.size() == line.to - line.from
+                               ? m_page->characters.mid(line.start, line.length)
+                               : QString();
 
     const bool clip = line.clip || !covers.empty();
     State outside;

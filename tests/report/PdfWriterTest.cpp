@@ -5,8 +5,12 @@
 
 #include "platform/report/Page.h"
 #include "platform/report/Report.h"
+#include "platform/report/SavedReport.h"
 #include "platform/report/TextMetrics.h"
+#include "platform/text/Regional.h"
+#include "tests/support/TestSupport.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QFileInfo>
 #include <QImage>
@@ -53,7 +57,7 @@ public:
     }
 
     quint32 style(const QFont& font, Qt::Alignment alignment = Qt::AlignLeft, bool clip = true,
-                  bool multiLine = false) {
+                  bool multiLine = false, std::optional<QColor> background = {}) {
         FontMeasure& measure = m_metrics.font(font);
         TextStyle style;
         style.font = font;
@@ -62,6 +66,7 @@ public:
         style.ascent = measure.ascent();
         style.clip = clip;
         style.multiLine = multiLine;
+        style.background = background;
         m_styles->push_back(style);
         return quint32(m_styles->size() - 1);
     }
@@ -102,7 +107,7 @@ std::vector<Word> words(const QString& pdf) {
 // spaces, blanks collapsed; for a right-to-left text, whose order of words and neutral characters
 // is the reader's bidi algorithm's, its characters in code order without blanks.
 QString readable(QString line, bool rightToLeft) {
-    static const QRegularExpression marks(QStringLiteral("[\u200E\u200F\u202A-\u202E]"));
+    static const QRegularExpression marks(QStringLiteral("[\u200E\u200F\u202A-\u202E\u2066-\u2069]"));
     line.remove(marks);
     line.replace(QChar(0xA0), QLatin1Char(' '));
     line = line.simplified();
@@ -308,4 +313,91 @@ TEST(PdfWriter, LongArchiveIsValidPdfaWithEveryPageInOrder) {
             QStringLiteral("Page %1").arg(page, 5, 10, QLatin1Char('0')));
     const QString verdict = preflight(pdf);
     EXPECT_TRUE(verdict.contains("is a valid PDF/A-1b file")) << verdict.toStdString();
+}
+
+// What two independent readers (poppler's pdftotext -raw, mutool) extract from a page is its text
+// as it reads: each row from left to right whatever order its cells were painted in, without the
+// part of a text that a later cell's background hides, a right-to-left word in the order of its
+// characters, every glyph with its character (a name starting with a carriage return, an emoji with
+// a skin tone kept in order through a saved report).
+TEST(PdfWriter, ReadersExtractThePageRowByRowAsItShows) {
+    struct Cell {
+        QString text;
+        double left;
+        double width;
+        bool background = false; // white, painted over what is before it
+        Qt::Alignment alignment = Qt::AlignLeft;
+    };
+    struct Case {
+        const char* locale;
+        std::vector<Cell> cells; // in painting order, on one row
+        QString expected;        // as the row reads, blanks collapsed
+    };
+    TextMetrics metrics;
+    const double thompson = metrics.font(Report::makeFont(10)).width(QStringLiteral("Thompson "));
+    yvo::test::LocaleScope arabic{QLocale(QStringLiteral("ar_EG"))};
+    const QString money = yvo::text::formatMoney(1880.25);
+    ASSERT_TRUE(money.contains(QChar(0x2067))) << money.toStdString();
+    const QString thumbs = QStringLiteral("Ava \U0001F44D\U0001F3FD Brooks");
+    const Case cases[] = {
+        {"en_US",
+         {{"4,748", 150, 25, false, Qt::AlignRight},
+          {"4,748", 180, 25, false, Qt::AlignRight},
+          {"Zimmerman & Jensen", 90, 50},
+          {"Zimmerman", 50, 35},
+          {"Abigail", 20, 25}},
+         "Abigail Zimmerman Zimmerman & Jensen 4,748 4,748"},
+        {"en_US",
+         {{"Thompson Consulting Group", 20, 60}, {"Design Work", 20 + thompson, 45, true}},
+         "Thompson Design Work"},
+        {"ar_EG", {{money, 100, 50, false, Qt::AlignRight}, {"Total Due", 20, 40}}, "Total Due " + money},
+        {"en_US", {{"\rAbigail", 20, 40}, {"Fischer", 70, 40}}, "Abigail Fischer"},
+        {"en_US", {{thumbs, 20, 80}}, thumbs},
+    };
+    PageMaker maker;
+    const quint32 plain = maker.style(Report::makeFont(10));
+    const quint32 right = maker.style(Report::makeFont(10), Qt::AlignRight);
+    const quint32 covering = maker.style(Report::makeFont(10), Qt::AlignLeft, true, false, QColor(Qt::white));
+    double top = 20;
+    QStringList expected;
+    for (const Case& c : cases) {
+        for (const Cell& cell : c.cells)
+            maker.text(cell.text, QRectF(cell.left, top, cell.width, 6),
+                       cell.background                    ? covering
+                       : cell.alignment == Qt::AlignRight ? right
+                                                          : plain);
+        expected << readable(c.expected, false);
+        top += 10;
+    }
+    // Through a saved report and back, as the preview saves and opens one.
+    PageStore store;
+    store.add(maker.page);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeSavedReport(buffer, SavedReportInfo{QStringLiteral("Detailed Report"), {}, {}, {}}, store);
+    const SavedReport saved = parseSavedReport(buffer.data(), QStringLiteral("page.yvr"));
+
+    QTemporaryDir dir;
+    const auto lines = [](const QString& text) {
+        QStringList read;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (const QString r = readable(line, false); !r.isEmpty())
+                read << r;
+        return read;
+    };
+    // mutool breaks lines at wide gaps and changes of font: its characters, in order.
+    const auto characters = [](const QStringList& read) {
+        return read.join(QString()).remove(QLatin1Char(' '));
+    };
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "saved and opened again" : "as laid out");
+        const QString pdf = dir.filePath(reopened ? "saved.pdf" : "rows.pdf");
+        if (reopened)
+            writePdf(saved.pages, pdf);
+        else
+            writePdf({maker.page}, pdf);
+        EXPECT_EQ(lines(run("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"})), expected);
+        EXPECT_EQ(characters(lines(run("mutool", {"draw", "-q", "-F", "txt", "-o", "-", pdf}))),
+                  characters(expected));
+    }
 }
