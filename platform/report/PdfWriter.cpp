@@ -372,6 +372,7 @@ private:
         long long size = -1;      // milli-points
         std::optional<QRgb> fill; // none: black, as the page starts
         long long x = 0, y = 0;   // the text line's origin, milli-points
+        bool shown = false;       // glyphs were shown since: the text matrix is past the origin
     };
 
     int reserve() {
@@ -951,6 +952,7 @@ void Writer::showLine(QByteArray& out, const std::vector<ShapedGlyph>& glyphs, d
         out.append("BT\n");
         m_state.inText = true;
         m_state.x = m_state.y = 0;
+        m_state.shown = false;
     }
     const long long sizeMilli = milli(size);
     const double pointsPerUnit = size / 1000;
@@ -966,7 +968,7 @@ void Writer::showLine(QByteArray& out, const std::vector<ShapedGlyph>& glyphs, d
             m_state.size = sizeMilli;
         }
         const long long gx = milli(x + first.x * pointsPerUnit), gy = milli(y + first.y * pointsPerUnit);
-        if (gx != m_state.x || gy != m_state.y) {
+        if (gx != m_state.x || gy != m_state.y || m_state.shown) {
             appendMilli(out, gx - m_state.x);
             appendMilli(out, gy - m_state.y);
             out.append("Td ");
@@ -998,7 +1000,9 @@ void Writer::showLine(QByteArray& out, const std::vector<ShapedGlyph>& glyphs, d
             out.append('[' + shown + "]TJ\n");
         else
             out.append(shown + "Tj\n");
-        // The text line's origin stays where Td put it; Tj moves only the text matrix.
+        // The text line's origin stays where Td put it; Tj moves only the text matrix, which the
+        // next Td sets back to the origin.
+        m_state.shown = true;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/report/PdfWriter.h"
 
 #include "platform/report/Page.h"
+#include "platform/report/Painter.h"
 #include "platform/report/Report.h"
 #include "platform/report/SavedReport.h"
 #include "platform/report/TextMetrics.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -400,4 +402,50 @@ TEST(PdfWriter, ReadersExtractThePageRowByRowAsItShows) {
         EXPECT_EQ(characters(lines(run("mutool", {"draw", "-q", "-F", "txt", "-o", "-", pdf}))),
                   characters(expected));
     }
+}
+
+// Glyphs stand where the layout put them in a line that mixes directions, fonts and glyphs without
+// width (an Egyptian totals line with its isolates): the PDF's ink spans what painting the page
+// gives, to a fraction of a millimetre.
+TEST(PdfWriter, MixedDirectionLinesKeepTheirGlyphsInPlace) {
+    yvo::test::LocaleScope arabic{QLocale(QStringLiteral("ar_EG"))};
+    const QString line = QStringLiteral("Net Income : %1 - %2 = %3")
+                             .arg(yvo::text::formatMoney(1312474.49), yvo::text::formatMoney(353841.13),
+                                  yvo::text::formatMoney(958633.36));
+    PageMaker maker(QSizeF(200, 30));
+    maker.text(line, QRectF(10, 10, 180, 6), maker.style(Report::makeFont(10, true)));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("line.pdf");
+    writePdf({maker.page}, pdf);
+    run("pdftoppm", {"-r", "254", "-gray", "-singlefile", pdf, dir.filePath("line")}); // 10 dots per mm
+    const QImage printed(dir.filePath("line.pgm"));
+    ASSERT_FALSE(printed.isNull());
+    QImage painted(printed.size(), QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
+        paintPage(painter, maker.page, 10);
+    }
+    // The columns of dots with ink: each inked in one image is within 0.3 mm of one in the other.
+    const auto inked = [](const QImage& image) {
+        std::vector<bool> columns(std::size_t(image.width()), false);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    columns[std::size_t(x)] = true;
+        return columns;
+    };
+    const std::vector<bool> onPaper = inked(printed), onScreen = inked(painted);
+    const auto near = [](const std::vector<bool>& columns, int x) {
+        for (int d = -3; d <= 3; ++d)
+            if (x + d >= 0 && x + d < int(columns.size()) && columns[std::size_t(x + d)])
+                return true;
+        return false;
+    };
+    int unmatched = 0;
+    for (int x = 0; x < int(onPaper.size()); ++x)
+        unmatched += (onPaper[std::size_t(x)] && !near(onScreen, x)) ||
+                     (onScreen[std::size_t(x)] && !near(onPaper, x));
+    EXPECT_GT(std::count(onPaper.begin(), onPaper.end(), true), 500);
+    EXPECT_EQ(unmatched, 0);
 }
