@@ -449,3 +449,43 @@ TEST(PdfWriter, MixedDirectionLinesKeepTheirGlyphsInPlace) {
     EXPECT_GT(std::count(onPaper.begin(), onPaper.end(), true), 500);
     EXPECT_EQ(unmatched, 0);
 }
+
+// Lines are as wide as the layout means them, a pixel at 96 dpi (0.26 mm), wherever they are drawn:
+// on screen at 100 and 200 %, on a 1200 dpi printer, and in the PDF read at 1200 dpi.
+TEST(PdfWriter, LinesAreAScreenPixelWideOnEveryDevice) {
+    PageMaker maker(QSizeF(60, 40));
+    maker.page.items.push_back(LineItem{QLineF(10, 20, 50, 20)});
+    // The dots across the line at its middle, in an image of dpi dots per inch.
+    const auto across = [](const QImage& image, int dpi) {
+        const int x = int(30 * dpi / 25.4);
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    struct Case {
+        int dpi;
+        bool screen;
+        int dots; // across the line
+    };
+    for (const Case& c : {Case{96, true, 1}, Case{192, true, 2}, Case{1200, false, 12}}) {
+        SCOPED_TRACE(c.dpi);
+        QImage image(int(60 * c.dpi / 25.4), int(40 * c.dpi / 25.4), QImage::Format_RGB32);
+        const int deviceDpi = c.screen ? 96 : c.dpi; // a zoomed screen keeps its resolution
+        image.setDotsPerMeterX(qRound(deviceDpi / 0.0254));
+        image.setDotsPerMeterY(qRound(deviceDpi / 0.0254));
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            paintPage(painter, maker.page, c.dpi / 25.4);
+        }
+        EXPECT_NEAR(across(image, c.dpi), c.dots, 1);
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("line.pdf");
+    writePdf({maker.page}, pdf);
+    run("pdftoppm", {"-r", "1200", "-gray", "-singlefile", pdf, dir.filePath("line")});
+    const QImage printed(dir.filePath("line.pgm"));
+    ASSERT_FALSE(printed.isNull());
+    EXPECT_NEAR(across(printed, 1200), 12, 1);
+}
