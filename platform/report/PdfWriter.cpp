@@ -669,18 +669,25 @@ ShapedLine Writer::shapeWhole(Shaper& shaper, const QString& text) {
         from = to;
     }
 
+    // Shown in the order of the characters, as readers of the file expect a right-to-left text to
+    // come, a character's glyphs from left to right; where that does not give the line's text (glyphs
+    // of several characters, characters without a glyph) the line carries its text besides.
+    std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+        return a.character < b.character || (a.character == b.character && a.position.x() < b.position.x());
+    });
+    // A character no font has is shaped to a font's missing glyph, which a PDF/A file may not show:
+    // the font's blank stands in for it, showing its characters as nothing, as a reader gives them.
+    for (Shown& glyph : shown)
+        if (glyph.glyph == 0)
+            if (const QList<quint32> blank = glyph.font->raw.glyphIndexesForString(QStringLiteral(" "));
+                blank.size() == 1 && blank.front() != 0)
+                glyph.glyph = blank.front();
     ShapedLine line;
     line.width = shaper.metrics->horizontalAdvance(text) * scale; // as the layout measures it
     line.glyphs.reserve(shown.size());
     for (const Shown& glyph : shown)
         line.glyphs.push_back({place(*glyph.font, glyph.glyph, glyph.text), float(glyph.position.x() * scale),
                                float((baseline - glyph.position.y()) * scale), quint32(glyph.character)});
-    // Shown in the order of the characters, as readers of the file expect a right-to-left text to
-    // come, a character's glyphs from left to right; where that does not give the line's text (glyphs
-    // of several characters, characters without a glyph) the line carries its text besides.
-    std::stable_sort(line.glyphs.begin(), line.glyphs.end(), [](const ShapedGlyph& a, const ShapedGlyph& b) {
-        return a.character < b.character || (a.character == b.character && a.x < b.x);
-    });
     QString shownText;
     for (const ShapedGlyph& glyph : line.glyphs)
         shownText += glyph.placed.resource->texts[glyph.placed.code];

@@ -394,13 +394,17 @@ TEST(PdfWriter, ReadersExtractThePageRowByRowAsItShows) {
     for (const bool reopened : {false, true}) {
         SCOPED_TRACE(reopened ? "saved and opened again" : "as laid out");
         const QString pdf = dir.filePath(reopened ? "saved.pdf" : "rows.pdf");
-        if (reopened)
-            writePdf(saved.pages, pdf);
+        if (reopened) // as an archive, which stays valid PDF/A with the texts marked and cut
+            writePdf(saved.pages, pdf, PdfInfo{QStringLiteral("Detailed Report"), {}, true});
         else
             writePdf({maker.page}, pdf);
         EXPECT_EQ(lines(run("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"})), expected);
         EXPECT_EQ(characters(lines(run("mutool", {"draw", "-q", "-F", "txt", "-o", "-", pdf}))),
                   characters(expected));
+        if (reopened) {
+            const QString verdict = preflight(pdf);
+            EXPECT_TRUE(verdict.contains("is a valid PDF/A-1b file")) << verdict.toStdString();
+        }
     }
 }
 
