@@ -85,6 +85,8 @@ TFRptOpenAccount::TFRptOpenAccount(QObject* parent)
     QRopenAccount->font = yvo::report::Report::makeFont(10);
     QRopenAccount->printIfEmpty = true;
     buildReport(*QRopenAccount, kQRopenAccount);
+    // A date with its time is printed whole within the Date column, as amounts are in theirs.
+    QRopenAccount->element(u"QRDBText5")->figure = true;
     QRopenAccount->dataTable = [this] { return exportTable(); };
     QRBand1 = QRopenAccount->band(u"QRBand1");
     QRBand2 = QRopenAccount->band(u"QRBand2");

@@ -46,7 +46,7 @@ compare)
                  "joins them or not by a fraction of a point)"
         else
             echo "$report: TEXT DIFFERS"
-            diff "$before/$report.raw.txt" "$after/$report.raw.txt" | head -10
+            { diff "$before/$report.raw.txt" "$after/$report.raw.txt" || true; } | head -10
             status=1
         fi
         if cmp -s "$before/$report.txt" "$after/$report.txt"; then

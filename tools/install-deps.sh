@@ -27,6 +27,11 @@ packages=(
     fonts-noto-core       # other scripts in regional formats (Devanagari, Myanmar, Tibetan, ...)
     fonts-noto-cjk        # CJK and Hangul in regional formats
     poppler-utils         # pdftotext / pdftoppm in report tests and screenshots
+    mupdf-tools           # mutool: a second reader of the PDF's text in report tests
+    default-jre-headless  # runs Apache PDFBox Preflight, the PDF/A validator of report tests
+    libpdfbox2-java       # Apache PDFBox with Preflight
+    libactivation-java    # on Preflight's class path
+    libjaxb-api-java      # on Preflight's class path
     python3               # reading exported CSV and XLSX files back in tests
     python3-openpyxl
     libreoffice-calc-nogui # opening exported XLSX files in tests (soffice --convert-to csv)

@@ -38,6 +38,33 @@ double singleLineWidth(FontMeasure& measure, const QString& text, double width, 
     return whole <= width ? whole : -1;
 }
 
+// A figure without blanks (an amount, a date) broken into lines no wider than width where it can
+// be: after a separator that a digit follows, so that no group of digits is split. A part wider
+// than width between two such places stays whole on its line.
+QStringList breakAtSeparators(FontMeasure& measure, const QString& text, double width) {
+    std::vector<qsizetype> places; // where a line may end
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (!text.at(i).isLetterOrNumber() && text.at(i + 1).isDigit())
+            places.push_back(i + 1);
+    QStringList lines;
+    qsizetype start = 0;
+    while (measure.width(text.mid(start)) > width + kEpsilon) {
+        qsizetype end = -1;
+        for (const qsizetype place : places)
+            if (place > start &&
+                (end < 0 || measure.width(text.mid(start, place - start)) <= width + kEpsilon))
+                end = place;
+            else if (place > start)
+                break;
+        if (end < 0)
+            break;
+        lines << text.mid(start, end - start);
+        start = end;
+    }
+    lines << text.mid(start);
+    return lines;
+}
+
 void translate(DrawItem& item, QPointF offset) {
     std::visit(
         [offset](auto& drawn) {
@@ -431,10 +458,11 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
 //     before the nearest text or vertical line beside its line, and within the band.
 //  2. Where that is not room enough, its font shrinks, in half points, down to a floor of 6 pt,
 //     its baseline staying where it was designed.
-//  3. Still too wide at the floor: a figure with blanks (the totals line) takes more lines in its
-//     free width, its band growing when they reach past the designed rect; a single word stands
+//  3. Still too wide at the floor: it takes more lines in its free width, its band growing when
+//     they reach past the designed rect: a figure with blanks (the totals line, a date with its
+//     time) breaks at them, one without (an amount) after its separators; what cannot break stands
 //     from the free span's left end rightwards, so it reaches past the span only when even the
-//     span is narrower than the word.
+//     span is narrower than it.
 // The designed rect itself stays the figure's, whatever its neighbours.
 void LayoutRun::placeFigure(ReadyBand& ready, const WideFigure& figure, double& growth) {
     constexpr double kFloorPoints = 6;
@@ -469,11 +497,12 @@ void LayoutRun::placeFigure(ReadyBand& ready, const WideFigure& figure, double& 
             rect.setWidth(width);
         else
             rect = QRectF(design.center().x() - width / 2, rect.top(), width, rect.height());
-    } else if (figure.breaks) {
-        const double span = alignment & Qt::AlignRight  ? design.right() - lo
-                            : alignment & Qt::AlignLeft ? hi - design.left()
-                                                        : hi - lo;
-        const QStringList lines = measure->wrap(line, span, &width);
+    } else if (const double span = alignment & Qt::AlignRight  ? design.right() - lo
+                                   : alignment & Qt::AlignLeft ? hi - design.left()
+                                                               : hi - lo;
+               figure.breaks || breakAtSeparators(*measure, line, span).size() > 1) {
+        const QStringList lines =
+            figure.breaks ? measure->wrap(line, span, &width) : breakAtSeparators(*measure, line, span);
         if (alignment & Qt::AlignRight)
             rect.setLeft(design.right() - span);
         else if (alignment & Qt::AlignLeft)
@@ -487,14 +516,15 @@ void LayoutRun::placeFigure(ReadyBand& ready, const WideFigure& figure, double& 
             for (const QString& broken : lines)
                 width = std::max(width, measure->width(broken));
             style.multiLine = true;
-            // Breaking drops runs of blanks: the runs after this one move up by as many.
+            // Breaking at blanks drops their runs, breaking after separators adds line breaks: the
+            // runs after this one move by as many characters.
             const QString broken = lines.join(QLatin1Char('\n'));
-            const auto shift = quint32(run.length - broken.size());
+            const qsizetype shift = broken.size() - qsizetype(run.length);
             ready.characters.replace(run.start, run.length, broken);
             run.length = quint32(broken.size());
             for (DrawItem& item : ready.items)
                 if (auto* later = std::get_if<TextRun>(&item); later && later->start > run.start)
-                    later->start -= shift;
+                    later->start = quint32(later->start + shift);
         }
     } else {
         rect = QRectF(lo, rect.top(), width, rect.height());

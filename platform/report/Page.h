@@ -45,7 +45,10 @@ struct TextRun {
     float width = 0;
 };
 
-// A thin solid black line.
+// The width of the page's lines and outlines: a screen pixel at 96 dpi, as the layout is drawn.
+constexpr double kLineWidthMm = 25.4 / 96;
+
+// A solid black line, kLineWidthMm wide.
 struct LineItem {
     QLineF line;
 };
@@ -53,7 +56,7 @@ struct LineItem {
 struct RectItem {
     QRectF rect;
     std::optional<QColor> fill;
-    bool outline = true; // a thin solid black outline
+    bool outline = true; // a solid black outline, kLineWidthMm wide
 };
 
 using DrawItem = std::variant<RectItem, LineItem, TextRun>;

@@ -17,10 +17,9 @@ QRectF scaled(const QRectF& rect, double k) {
     return QRectF(rect.x() * k, rect.y() * k, rect.width() * k, rect.height() * k);
 }
 
-QPen thinPen() {
-    QPen pen(Qt::black, 0, Qt::SolidLine);
-    pen.setCosmetic(true);
-    return pen;
+// The pen of the page's lines and outlines, at their width on a device of dotsPerMm.
+QPen linePen(double dotsPerMm) {
+    return QPen(Qt::black, kLineWidthMm * dotsPerMm, Qt::SolidLine);
 }
 
 } // namespace
@@ -73,7 +72,7 @@ void PagePainter::paint(const Page& page) {
         m_painter.scale(m_scale, m_scale);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
-    m_painter.setPen(thinPen());
+    m_painter.setPen(linePen(m_unit));
     m_painter.setBrush(Qt::NoBrush);
     m_page = &page;
     m_outerClip = m_painter.hasClipping();

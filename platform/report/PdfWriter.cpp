@@ -23,6 +23,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <pwd.h>
 #include <set>
@@ -44,6 +45,9 @@ constexpr int kDeflateLevel = 1;
 constexpr double kLeastAdjustment = 0.2;
 // Shaped lines kept per font before the table starts again: a few MB at most.
 constexpr qsizetype kMaxKeptLines = 1 << 16;
+// Kids of a node of the page tree: a balanced tree keeps every array within PDF/A-1's 8,191
+// elements, and a reader finds a page in a few steps.
+constexpr std::size_t kPagesPerNode = 64;
 const QByteArray kProducer = QByteArrayLiteral("Corvessa Report Generator");
 
 [[noreturn]] void cannotWrite(const QString& fileName, const QString& reason) {
@@ -155,10 +159,12 @@ struct ShapedGlyph {
     Placed placed;
     float x = 0;
     float y = 0;
+    quint32 character = 0; // where the text it shows starts in the line
 };
 struct ShapedLine {
     std::vector<ShapedGlyph> glyphs;
     double width = 0;
+    bool inOrder = true; // the glyphs, left to right, show the line's characters in their order
 };
 
 // A glyph's advance as the font file gives it, in the raw font's pixels.
@@ -342,6 +348,23 @@ private:
         std::array<Placed, 256> placed{};
         QHash<QString, ShapedLine> lines;
     };
+    // A line of a text, shaped and placed, waiting for its turn in reading order; in mm.
+    struct TextLine {
+        std::size_t item = 0;         // the text's place among the page's records
+        std::size_t from = 0, to = 0; // its glyphs in m_glyphs
+        bool inOrder = true;
+        double size = 0;    // points
+        double emPerMm = 0; // thousandths of an em per mm
+        double x = 0, baseline = 0;
+        QRectF box; // its width by its line's height
+        std::optional<QRectF> clip;
+        quint32 start = 0, length = 0; // its characters in the page's
+    };
+    // An opaque fill: what it covers of the texts painted before it does not show.
+    struct Fill {
+        std::size_t item = 0;
+        QRectF rect;
+    };
     // The state of the page stream, so that each is set only when it changes.
     struct State {
         bool inText = false;
@@ -349,6 +372,7 @@ private:
         long long size = -1;      // milli-points
         std::optional<QRgb> fill; // none: black, as the page starts
         long long x = 0, y = 0;   // the text line's origin, milli-points
+        bool shown = false;       // glyphs were shown since: the text matrix is past the origin
     };
 
     int reserve() {
@@ -371,11 +395,14 @@ private:
     void paint(QByteArray& out, const RectItem& item);
     void paint(QByteArray& out, const LineItem& item);
     void paint(QByteArray& out, const TextRun& run);
-    void showLine(QByteArray& out, const ShapedLine& line, double size, double x, double y);
+    void writeTexts(QByteArray& out);
+    void writeLine(QByteArray& out, const TextLine& line);
+    void showLine(QByteArray& out, const std::vector<ShapedGlyph>& glyphs, double size, double x, double y);
     void endText(QByteArray& out);
     void useFill(QByteArray& out, std::optional<QRgb> fill);
     void appendRect(QByteArray& out, const QRectF& rect);
 
+    int writePageTree();
     void writeFonts();
     void writeTrueType(const FontResource& resource, const QByteArray& tag);
     void writeType3(const FontResource& resource);
@@ -391,12 +418,18 @@ private:
     std::vector<qint64> m_offsets{0};
     const int m_pagesObject, m_resourcesObject;
     std::vector<int> m_pages;
+    std::vector<int> m_leaves; // the page tree's nodes whose kids are pages, kPagesPerNode each
     QImage m_reference;
 
     const Page* m_page = nullptr;
     double m_height = 0; // points
     State m_state;
-    ShapedLine m_line;                   // the line shaped last from the table
+    ShapedLine m_line;                 // the line shaped last from the table
+    std::size_t m_item = 0;            // the record being painted
+    std::vector<TextLine> m_lines;     // the page's text lines, in painting order
+    std::vector<ShapedGlyph> m_glyphs; // theirs
+    std::vector<Fill> m_fills;
+    std::vector<ShapedGlyph> m_shown;    // the glyphs of the line being shown that show
     std::map<quint32, Shaper> m_shapers; // by style; the styles of a run are shared by its pages
     const TextStyles* m_styles = nullptr;
     std::deque<EmbeddedFont> m_fonts;
@@ -531,7 +564,7 @@ const ShapedLine& Writer::shape(Shaper& shaper, QStringView text) {
         Placed& placed = shaper.placed[code];
         if (!placed.resource)
             placed = place(*shaper.primary, shaper.glyphs[code], QString(c));
-        m_line.glyphs.push_back({placed, float(m_line.width), 0});
+        m_line.glyphs.push_back({placed, float(m_line.width), 0, quint32(m_line.glyphs.size())});
         m_line.width += placed.resource->advances[placed.code];
     }
     return m_line;
@@ -569,20 +602,29 @@ ShapedLine Writer::shapeWhole(Shaper& shaper, const QString& text) {
         quint32 glyph;
         QPointF position;
         QString text;
+        int character = 0;
     };
     std::vector<Shown> shown;
+    // A glyph of a cluster is the line's glyph at its place; where the cluster's glyphs are placed
+    // otherwise (after a character the line shows without a glyph, a carriage return), the line's
+    // first such glyph that shows nothing yet.
     const auto find = [&shown](EmbeddedFont* font, quint32 glyph, QPointF position) -> Shown* {
+        Shown* unassigned = nullptr;
         for (Shown& known : shown)
-            if (known.font == font && known.glyph == glyph && known.position == position)
-                return &known;
-        return nullptr;
+            if (known.font == font && known.glyph == glyph) {
+                if (known.position == position)
+                    return &known;
+                if (!unassigned && known.text.isEmpty())
+                    unassigned = &known;
+            }
+        return unassigned;
     };
     for (const QGlyphRun& run : layout.glyphRuns()) {
         EmbeddedFont* runFont = &font(run.rawFont());
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < glyphs.size(); ++i)
-            shown.push_back({runFont, glyphs[i], positions[i], QString()});
+            shown.push_back({runFont, glyphs[i], positions[i], QString(), int(text.size())});
     }
     for (int from = 0; from < text.size();) {
         int to = layout.nextCursorPosition(from);
@@ -595,8 +637,11 @@ ShapedLine Writer::shapeWhole(Shaper& shaper, const QString& text) {
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype i = 0; i < indexes.size(); ++i)
-                if (Shown* glyph = find(runFont, indexes[i], positions[i]))
+                if (Shown* glyph = find(runFont, indexes[i], positions[i])) {
                     glyphs.push_back(glyph);
+                    if (glyph->text.isEmpty())
+                        glyph->character = from;
+                }
         }
         const auto shared =
             std::find_if(glyphs.begin(), glyphs.end(), [](Shown* g) { return !g->text.isEmpty(); });
@@ -606,28 +651,49 @@ ShapedLine Writer::shapeWhole(Shaper& shaper, const QString& text) {
             // A character to each glyph in turn, the rest to the last: a glyph that shows nothing
             // would read as a gap between words.
             std::vector<QString> characters;
+            std::vector<int> starts;
             for (qsizetype i = 0; i < cluster.size(); ++i)
-                if (cluster.at(i).isLowSurrogate() && !characters.empty())
+                if (cluster.at(i).isLowSurrogate() && !characters.empty()) {
                     characters.back() += cluster.at(i);
-                else
+                } else {
                     characters.emplace_back(cluster.at(i));
-            for (std::size_t i = 0; i < glyphs.size() && i < characters.size(); ++i)
+                    starts.push_back(from + int(i));
+                }
+            for (std::size_t i = 0; i < glyphs.size() && i < characters.size(); ++i) {
                 glyphs[i]->text = characters[i];
+                glyphs[i]->character = starts[i];
+            }
             for (std::size_t i = glyphs.size(); i < characters.size(); ++i)
                 glyphs.back()->text += characters[i];
         }
         from = to;
     }
 
+    // Shown in the order of the characters, as readers of the file expect a right-to-left text to
+    // come, a character's glyphs from left to right; where that does not give the line's text (glyphs
+    // of several characters, characters without a glyph) the line carries its text besides.
+    std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+        return a.character < b.character || (a.character == b.character && a.position.x() < b.position.x());
+    });
+    // A character no font has is shaped to a font's missing glyph, which a PDF/A file may not show:
+    // the font's blank stands in for it, showing its characters as nothing, as a reader gives them.
+    for (Shown& glyph : shown)
+        if (glyph.glyph == 0)
+            if (const QList<quint32> blank = glyph.font->raw.glyphIndexesForString(QStringLiteral(" "));
+                blank.size() == 1 && blank.front() != 0)
+                glyph.glyph = blank.front();
     ShapedLine line;
     line.width = shaper.metrics->horizontalAdvance(text) * scale; // as the layout measures it
     line.glyphs.reserve(shown.size());
     for (const Shown& glyph : shown)
         line.glyphs.push_back({place(*glyph.font, glyph.glyph, glyph.text), float(glyph.position.x() * scale),
-                               float((baseline - glyph.position.y()) * scale)});
-    // Shown from left to right, as readers of the file expect a right-to-left text to come.
-    std::stable_sort(line.glyphs.begin(), line.glyphs.end(),
-                     [](const ShapedGlyph& a, const ShapedGlyph& b) { return a.x < b.x; });
+                               float((baseline - glyph.position.y()) * scale), quint32(glyph.character)});
+    QString shownText;
+    for (const ShapedGlyph& glyph : line.glyphs)
+        shownText += glyph.placed.resource->texts[glyph.placed.code];
+    line.inOrder = shownText == text &&
+                   std::is_sorted(line.glyphs.begin(), line.glyphs.end(),
+                                  [](const ShapedGlyph& a, const ShapedGlyph& b) { return a.x < b.x; });
     return line;
 }
 
@@ -638,9 +704,19 @@ void Writer::write(const Page& page) {
     m_state = State{};
     QByteArray out;
     out.reserve(16384);
-    out.append("0 w\n"); // lines and outlines as thin as the device draws them
-    for (const DrawItem& item : page.items)
+    appendNumber(out, kLineWidthMm * kPointsPerMm);
+    out.append("w\n");
+    // Rules, boxes and backgrounds as the page paints them, then the texts line by line in reading
+    // order, which is the order text extractors give them in.
+    m_lines.clear();
+    m_glyphs.clear();
+    m_fills.clear();
+    m_item = 0;
+    for (const DrawItem& item : page.items) {
         std::visit([&](const auto& drawn) { paint(out, drawn); }, item);
+        ++m_item;
+    }
+    writeTexts(out);
     endText(out);
     m_page = nullptr;
 
@@ -648,7 +724,10 @@ void Writer::write(const Page& page) {
     putStream(content, {}, out);
     const int object = reserve();
     begin(object);
-    QByteArray dictionary = "<</Type/Page/Parent " + QByteArray::number(m_pagesObject) + " 0 R/MediaBox[0 0 ";
+    if (m_pages.size() % kPagesPerNode == 0)
+        m_leaves.push_back(m_leaves.empty() ? m_pagesObject : reserve());
+    QByteArray dictionary =
+        "<</Type/Page/Parent " + QByteArray::number(m_leaves.back()) + " 0 R/MediaBox[0 0 ";
     appendNumber(dictionary, width);
     appendNumber(dictionary, m_height);
     dictionary.chop(1);
@@ -691,6 +770,8 @@ void Writer::paint(QByteArray& out, const RectItem& item) {
     const bool filled = item.fill && item.fill->alpha() > 0;
     if (!filled && !item.outline)
         return;
+    if (item.fill && item.fill->alpha() == 255)
+        m_fills.push_back({m_item, item.rect});
     endText(out);
     if (filled)
         useFill(out, item.fill->rgb());
@@ -711,45 +792,153 @@ void Writer::paint(QByteArray& out, const LineItem& item) {
 void Writer::paint(QByteArray& out, const TextRun& run) {
     const TextStyle& style = m_page->style(run);
     if (style.background && style.background->alpha() > 0) {
-        endText(out);
         useFill(out, style.background->rgb());
         appendRect(out, run.rect);
         out.append("f\n");
+        if (style.background->alpha() == 255)
+            m_fills.push_back({m_item, run.rect});
     }
     if (run.length == 0)
         return;
     const QStringView text = QStringView(m_page->characters).mid(run.start, run.length);
     Shaper& shaper = this->shaper(run.style);
-    // A text of one line is shown from the shaped line as it is; one of several keeps a copy of each.
-    std::vector<ShapedLine> several;
-    if (style.multiLine)
-        for (const QStringView line : text.tokenize(QLatin1Char('\n')))
-            several.push_back(shape(shaper, line));
-    const ShapedLine* const first = style.multiLine ? several.data() : &shape(shaper, text);
-    const std::size_t count = style.multiLine ? several.size() : 1;
     const double emPerMm = kPointsPerMm / shaper.size * 1000; // thousandths of an em per mm
-    bool fits = double(count) * style.lineHeight <= run.rect.height() + 1e-6;
-    for (std::size_t i = 0; i < count; ++i)
-        fits = fits && first[i].width <= run.rect.width() * emPerMm + 1e-3;
-    const bool clip = style.clip && !fits;
-    State outside;
-    if (clip) {
-        endText(out);
-        out.append("q ");
-        appendRect(out, run.rect);
-        out.append("W n\n");
-        outside = m_state;
-    }
-    useFill(out, std::nullopt);
-    for (std::size_t i = 0; i < count; ++i) {
-        const double width = first[i].width / emPerMm;
+    const std::size_t first = m_lines.size();
+    bool fits = true;
+    double top = run.rect.top();
+    const auto add = [&](QStringView characters) {
+        const ShapedLine& shaped = shape(shaper, characters);
+        const double width = shaped.width / emPerMm;
         double x = run.rect.left();
         if (style.alignment & Qt::AlignRight)
             x = run.rect.right() - width;
         else if (style.alignment & Qt::AlignHCenter)
             x = run.rect.center().x() - width / 2;
-        const double baseline = run.rect.top() + double(i) * style.lineHeight + style.ascent;
-        showLine(out, first[i], shaper.size, x * kPointsPerMm, m_height - baseline * kPointsPerMm);
+        TextLine line;
+        line.item = m_item;
+        line.from = m_glyphs.size();
+        m_glyphs.insert(m_glyphs.end(), shaped.glyphs.begin(), shaped.glyphs.end());
+        line.to = m_glyphs.size();
+        line.inOrder = shaped.inOrder;
+        line.size = shaper.size;
+        line.emPerMm = emPerMm;
+        line.x = x;
+        line.baseline = top + style.ascent;
+        line.box = QRectF(x, top, width, style.lineHeight);
+        line.start = quint32(characters.data() - m_page->characters.constData());
+        line.length = quint32(characters.size());
+        m_lines.push_back(line);
+        fits = fits && shaped.width <= run.rect.width() * emPerMm + 1e-3;
+        top += style.lineHeight;
+    };
+    if (style.multiLine)
+        for (const QStringView line : text.tokenize(QLatin1Char('\n')))
+            add(line);
+    else
+        add(text);
+    fits = fits && double(m_lines.size() - first) * style.lineHeight <= run.rect.height() + 1e-6;
+    if (style.clip && !fits)
+        for (std::size_t i = first; i < m_lines.size(); ++i)
+            m_lines[i].clip = run.rect;
+}
+
+// The page's text lines in reading order: row by row from the top, each row from left to right.
+// Lines whose baselines are within half a line of the row's first are on its row.
+void Writer::writeTexts(QByteArray& out) {
+    std::vector<std::size_t> order(m_lines.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return m_lines[a].baseline < m_lines[b].baseline;
+    });
+    for (auto row = order.begin(); row != order.end();) {
+        const TextLine& first = m_lines[*row];
+        const auto next = std::find_if(row, order.end(), [&](std::size_t i) {
+            return m_lines[i].baseline > first.baseline + first.box.height() / 2;
+        });
+        std::stable_sort(row, next, [this](std::size_t a, std::size_t b) {
+            return m_lines[a].box.left() < m_lines[b].box.left();
+        });
+        row = next;
+    }
+    for (const std::size_t i : order)
+        writeLine(out, m_lines[i]);
+}
+
+// A text line as it shows: clipped to its rect where it does not fit, and to what the fills painted
+// after it leave of it. A glyph hidden whole is left out, so that no reader extracts a text the page
+// does not show; the line's text then is what its shown glyphs show.
+void Writer::writeLine(QByteArray& out, const TextLine& line) {
+    constexpr double kTouch = 1e-3; // mm
+    QRectF shown = line.box;
+    if (line.clip)
+        shown = shown.intersected(*line.clip);
+    if (shown.height() <= kTouch || shown.width() < -kTouch)
+        return;
+    std::vector<QRectF> covers;
+    for (const Fill& fill : m_fills)
+        if (fill.item > line.item && fill.rect.left() < line.box.right() - kTouch &&
+            fill.rect.right() > line.box.left() + kTouch && fill.rect.top() < shown.bottom() - kTouch &&
+            fill.rect.bottom() > shown.top() + kTouch)
+            covers.push_back(fill.rect);
+    const double left = line.clip ? line.clip->left() : -1e9, right = line.clip ? line.clip->right() : 1e9;
+    m_shown.clear();
+    for (std::size_t i = line.from; i < line.to; ++i) {
+        const ShapedGlyph& glyph = m_glyphs[i];
+        const double from = line.x + glyph.x / line.emPerMm;
+        const double to = from + glyph.placed.resource->advances[glyph.placed.code] / line.emPerMm;
+        const bool outside = to <= left + kTouch || from >= right - kTouch;
+        const bool covered = std::any_of(covers.begin(), covers.end(), [&](const QRectF& cover) {
+            return cover.left() <= from + kTouch && cover.right() >= to - kTouch &&
+                   cover.top() <= shown.top() + kTouch && cover.bottom() >= shown.bottom() - kTouch;
+        });
+        if (!outside && !covered)
+            m_shown.push_back(glyph);
+    }
+    if (m_shown.empty())
+        return;
+
+    // Where the glyphs do not show the line's characters one by one, the line carries them besides;
+    // a line cut short reads as its glyphs show it.
+    const QString actual = !line.inOrder && m_shown.size() == line.to - line.from
+                               ? m_page->characters.mid(line.start, line.length)
+                               : QString();
+
+    const bool clip = line.clip || !covers.empty();
+    State outside;
+    if (clip) {
+        endText(out);
+        out.append("q ");
+        QPainterPath area;
+        area.addRect(line.clip ? *line.clip : QRectF(QPointF(0, 0), m_page->paper));
+        if (covers.empty()) {
+            appendRect(out, area.boundingRect());
+            out.append("W n\n");
+        } else {
+            QPainterPath covered;
+            for (const QRectF& cover : covers)
+                covered.addRect(cover);
+            area = area.subtracted(covered.simplified()).simplified();
+            for (const QPolygonF& polygon : area.toSubpathPolygons()) {
+                for (qsizetype p = 0; p < polygon.size(); ++p) {
+                    appendNumber(out, polygon[p].x() * kPointsPerMm);
+                    appendNumber(out, m_height - polygon[p].y() * kPointsPerMm);
+                    out.append(p == 0 ? "m " : "l ");
+                }
+                out.append("h ");
+            }
+            out.append("W* n\n");
+        }
+        outside = m_state;
+    }
+    if (!actual.isEmpty()) {
+        endText(out);
+        out.append("/Span<</ActualText" + textString(actual) + ">>BDC\n");
+    }
+    useFill(out, std::nullopt);
+    showLine(out, m_shown, line.size, line.x * kPointsPerMm, m_height - line.baseline * kPointsPerMm);
+    if (!actual.isEmpty()) {
+        endText(out);
+        out.append("EMC\n");
     }
     if (clip) {
         endText(out);
@@ -762,19 +951,21 @@ void Writer::paint(QByteArray& out, const TextRun& run) {
 // Shows a shaped line with its origin at (x, y), in points: a show operator per run of glyphs on
 // the same font and baseline, with adjustments only where a glyph is not where the previous one's
 // advance puts it.
-void Writer::showLine(QByteArray& out, const ShapedLine& line, double size, double x, double y) {
-    if (line.glyphs.empty())
+void Writer::showLine(QByteArray& out, const std::vector<ShapedGlyph>& glyphs, double size, double x,
+                      double y) {
+    if (glyphs.empty())
         return;
     if (!m_state.inText) {
         out.append("BT\n");
         m_state.inText = true;
         m_state.x = m_state.y = 0;
+        m_state.shown = false;
     }
     const long long sizeMilli = milli(size);
     const double pointsPerUnit = size / 1000;
     std::size_t i = 0;
-    while (i < line.glyphs.size()) {
-        const ShapedGlyph& first = line.glyphs[i];
+    while (i < glyphs.size()) {
+        const ShapedGlyph& first = glyphs[i];
         const FontResource* resource = first.placed.resource;
         if (resource != m_state.resource || sizeMilli != m_state.size) {
             out.append("/F" + QByteArray::number(resource->number) + ' ');
@@ -784,7 +975,7 @@ void Writer::showLine(QByteArray& out, const ShapedLine& line, double size, doub
             m_state.size = sizeMilli;
         }
         const long long gx = milli(x + first.x * pointsPerUnit), gy = milli(y + first.y * pointsPerUnit);
-        if (gx != m_state.x || gy != m_state.y) {
+        if (gx != m_state.x || gy != m_state.y || m_state.shown) {
             appendMilli(out, gx - m_state.x);
             appendMilli(out, gy - m_state.y);
             out.append("Td ");
@@ -796,8 +987,8 @@ void Writer::showLine(QByteArray& out, const ShapedLine& line, double size, doub
         bool adjusted = false;
         double expected = first.x; // thousandths of an em, where the next glyph goes unadjusted
         shown.append('<');
-        for (; i < line.glyphs.size(); ++i) {
-            const ShapedGlyph& glyph = line.glyphs[i];
+        for (; i < glyphs.size(); ++i) {
+            const ShapedGlyph& glyph = glyphs[i];
             if (glyph.placed.resource != resource || glyph.y != first.y)
                 break;
             const double gap = glyph.x - expected;
@@ -816,7 +1007,9 @@ void Writer::showLine(QByteArray& out, const ShapedLine& line, double size, doub
             out.append('[' + shown + "]TJ\n");
         else
             out.append(shown + "Tj\n");
-        // The text line's origin stays where Td put it; Tj moves only the text matrix.
+        // The text line's origin stays where Td put it; Tj moves only the text matrix, which the
+        // next Td sets back to the origin.
+        m_state.shown = true;
     }
 }
 
@@ -1026,6 +1219,49 @@ QByteArray Writer::xmp() const {
         .toUtf8();
 }
 
+// The nodes of the page tree, level by level from the leaves up, each with kPagesPerNode kids at
+// most; returns the root's object. One leaf is the root itself.
+int Writer::writePageTree() {
+    struct Node {
+        int object = 0;
+        std::size_t count = 0; // pages below
+    };
+    std::vector<Node> kids;
+    for (const int page : m_pages)
+        kids.push_back({page, 1});
+    std::vector<int> objects = m_leaves;
+    while (true) {
+        const std::size_t nodes = (kids.size() + kPagesPerNode - 1) / kPagesPerNode;
+        std::vector<int> parents;
+        if (nodes > 1) // the level above, each parent taking kPagesPerNode nodes of this one
+            for (std::size_t i = 0; i < nodes; i += kPagesPerNode)
+                parents.push_back(reserve());
+        std::vector<Node> level;
+        for (std::size_t n = 0; n < nodes; ++n) {
+            const std::size_t from = n * kPagesPerNode, to = std::min(kids.size(), from + kPagesPerNode);
+            Node node{objects[n], 0};
+            QByteArray list;
+            for (std::size_t k = from; k < to; ++k) {
+                node.count += kids[k].count;
+                list += QByteArray::number(kids[k].object) + " 0 R ";
+            }
+            list.chop(1);
+            begin(node.object);
+            QByteArray dictionary = "<</Type/Pages";
+            if (!parents.empty())
+                dictionary += "/Parent " + QByteArray::number(parents[n / kPagesPerNode]) + " 0 R";
+            put(dictionary + "/Count " + QByteArray::number(qulonglong(node.count)) + "/Kids[" + list +
+                "]>>");
+            end();
+            level.push_back(node);
+        }
+        if (parents.empty())
+            return level.front().object;
+        kids = std::move(level);
+        objects = std::move(parents);
+    }
+}
+
 void Writer::finish() {
     if (m_pages.empty()) { // no pages still give a valid file of one blank page
         Page blank;
@@ -1042,13 +1278,7 @@ void Writer::finish() {
     put(resources + ">>>>");
     end();
 
-    begin(m_pagesObject);
-    QByteArray kids = "<</Type/Pages/Count " + QByteArray::number(qulonglong(m_pages.size())) + "/Kids[";
-    for (const int page : m_pages)
-        kids += QByteArray::number(page) + " 0 R ";
-    kids.chop(1);
-    put(kids + "]>>");
-    end();
+    const int root = writePageTree();
 
     const int metadata = reserve();
     putStream(metadata, "/Type/Metadata/Subtype/XML", xmp(), false);
@@ -1071,7 +1301,7 @@ void Writer::finish() {
 
     const int catalog = reserve();
     begin(catalog);
-    put("<</Type/Catalog/Pages " + QByteArray::number(m_pagesObject) + " 0 R/Metadata " +
+    put("<</Type/Catalog/Pages " + QByteArray::number(root) + " 0 R/Metadata " +
         QByteArray::number(metadata) + " 0 R" + intents + ">>");
     end();
 

@@ -4,16 +4,23 @@
 #include "platform/report/PdfWriter.h"
 
 #include "platform/report/Page.h"
+#include "platform/report/Painter.h"
 #include "platform/report/Report.h"
+#include "platform/report/SavedReport.h"
 #include "platform/report/TextMetrics.h"
+#include "platform/text/Regional.h"
+#include "tests/support/TestSupport.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace yvo::report;
@@ -29,6 +36,20 @@ QString run(const QString& program, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Apache PDFBox Preflight's verdict on a PDF/A-1b file, with the errors it found.
+QString preflight(const QString& pdf) {
+    const QStringList jars = {"preflight",       "pdfbox2",          "fontbox2", "xmpbox",
+                              "commons-logging", "javax.activation", "jaxb-api"};
+    QStringList classPath;
+    for (const QString& jar : jars)
+        classPath << "/usr/share/java/" + jar + ".jar";
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start("java", {"-cp", classPath.join(':'), "org.apache.pdfbox.preflight.Validator_A1b", pdf});
+    process.waitForFinished(300'000);
+    return QString::fromUtf8(process.readAll());
+}
+
 // A page built record by record, its texts in one style per font.
 class PageMaker {
 public:
@@ -38,7 +59,7 @@ public:
     }
 
     quint32 style(const QFont& font, Qt::Alignment alignment = Qt::AlignLeft, bool clip = true,
-                  bool multiLine = false) {
+                  bool multiLine = false, std::optional<QColor> background = {}) {
         FontMeasure& measure = m_metrics.font(font);
         TextStyle style;
         style.font = font;
@@ -47,6 +68,7 @@ public:
         style.ascent = measure.ascent();
         style.clip = clip;
         style.multiLine = multiLine;
+        style.background = background;
         m_styles->push_back(style);
         return quint32(m_styles->size() - 1);
     }
@@ -87,7 +109,7 @@ std::vector<Word> words(const QString& pdf) {
 // spaces, blanks collapsed; for a right-to-left text, whose order of words and neutral characters
 // is the reader's bidi algorithm's, its characters in code order without blanks.
 QString readable(QString line, bool rightToLeft) {
-    static const QRegularExpression marks(QStringLiteral("[\u200E\u200F\u202A-\u202E]"));
+    static const QRegularExpression marks(QStringLiteral("[\u200E\u200F\u202A-\u202E\u2066-\u2069]"));
     line.remove(marks);
     line.replace(QChar(0xA0), QLatin1Char(' '));
     line = line.simplified();
@@ -204,7 +226,8 @@ TEST(PdfWriter, AlignsTextsByTheirShapedWidths) {
     EXPECT_LT(lineWords[2].box.bottom(), lineWords[3].box.top());
 }
 
-// A text wider than its rect is cut at the rect's edge; one sized to its text is not.
+// A text wider than its rect is cut at the rect's edge, and extracts as far as it shows; one sized
+// to its text is not.
 TEST(PdfWriter, ClipsOnlyTextsThatDoNotFit) {
     QTemporaryDir dir;
     PageMaker maker(QSizeF(100, 50));
@@ -225,10 +248,15 @@ TEST(PdfWriter, ClipsOnlyTextsThatDoNotFit) {
                     return true;
         return false;
     };
-    EXPECT_TRUE(inkRightOf(100, 100, 160));                 // inside the clipped text's rect
-    EXPECT_FALSE(inkRightOf(401, 90, 170));                 // past its right edge
-    EXPECT_TRUE(inkRightOf(401, 290, 370));                 // the unclipped text runs on
-    EXPECT_EQ(run("pdftotext", {pdf, "-"}).count(wide), 2); // the whole text is still there
+    EXPECT_TRUE(inkRightOf(100, 100, 160)); // inside the clipped text's rect
+    EXPECT_FALSE(inkRightOf(401, 90, 170)); // past its right edge
+    EXPECT_TRUE(inkRightOf(401, 290, 370)); // the unclipped text runs on
+    // The clipped text's glyphs that start within its rect, the other text whole.
+    TextMetrics metrics;
+    const int shown = int(std::ceil(30 / metrics.font(Report::makeFont(10)).width(QStringLiteral("W"))));
+    ASSERT_LT(shown, wide.size());
+    EXPECT_EQ(run("pdftotext", {"-raw", pdf, "-"}).split('\n').mid(0, 2),
+              (QStringList{wide.left(shown), wide}));
 }
 
 // Pages keep their own paper; no pages give one blank page; a PDF/A-1b file carries its part and
@@ -264,4 +292,204 @@ TEST(PdfWriter, WritesPapersMetadataAndPdfaMarkers) {
     QFile plain(empty);
     ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
     EXPECT_FALSE(plain.readAll().contains("pdfaid"));
+}
+
+// A PDF/A file of more pages than a PDF/A-1 array may hold (8,191) keeps its pages in a balanced
+// tree: Apache PDFBox Preflight finds it valid, and every page is there, in order.
+TEST(PdfWriter, LongArchiveIsValidPdfaWithEveryPageInOrder) {
+    constexpr int kPages = 8'300;
+    PageMaker maker;
+    const quint32 plain = maker.style(Report::makeFont(10));
+    maker.text(QStringLiteral("Page 00000"), QRectF(20, 20, 60, 6), plain);
+    std::vector<Page> pages(kPages, maker.page);
+    for (int i = 0; i < kPages; ++i)
+        pages[std::size_t(i)].characters = QStringLiteral("Page %1").arg(i + 1, 5, 10, QLatin1Char('0'));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("long.pdf");
+    writePdf(pages, pdf, PdfInfo{QStringLiteral("Open Invoices"), QStringLiteral("anna"), true});
+
+    EXPECT_TRUE(run("pdfinfo", {pdf}).contains(QRegularExpression(R"(Pages:\s+8300\n)")));
+    for (const int page : {1, 64, 65, 4096, 8191, 8192, 8300})
+        EXPECT_EQ(
+            run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"}).trimmed(),
+            QStringLiteral("Page %1").arg(page, 5, 10, QLatin1Char('0')));
+    const QString verdict = preflight(pdf);
+    EXPECT_TRUE(verdict.contains("is a valid PDF/A-1b file")) << verdict.toStdString();
+}
+
+// What two independent readers (poppler's pdftotext -raw, mutool) extract from a page is its text
+// as it reads: each row from left to right whatever order its cells were painted in, without the
+// part of a text that a later cell's background hides, a right-to-left word in the order of its
+// characters, every glyph with its character (a name starting with a carriage return, an emoji with
+// a skin tone kept in order through a saved report).
+TEST(PdfWriter, ReadersExtractThePageRowByRowAsItShows) {
+    struct Cell {
+        QString text;
+        double left;
+        double width;
+        bool background = false; // white, painted over what is before it
+        Qt::Alignment alignment = Qt::AlignLeft;
+    };
+    struct Case {
+        const char* locale;
+        std::vector<Cell> cells; // in painting order, on one row
+        QString expected;        // as the row reads, blanks collapsed
+    };
+    TextMetrics metrics;
+    const double thompson = metrics.font(Report::makeFont(10)).width(QStringLiteral("Thompson "));
+    yvo::test::LocaleScope arabic{QLocale(QStringLiteral("ar_EG"))};
+    const QString money = yvo::text::formatMoney(1880.25);
+    ASSERT_TRUE(money.contains(QChar(0x2067))) << money.toStdString();
+    const QString thumbs = QStringLiteral("Ava \U0001F44D\U0001F3FD Brooks");
+    const Case cases[] = {
+        {"en_US",
+         {{"4,748", 150, 25, false, Qt::AlignRight},
+          {"4,748", 180, 25, false, Qt::AlignRight},
+          {"Zimmerman & Jensen", 90, 50},
+          {"Zimmerman", 50, 35},
+          {"Abigail", 20, 25}},
+         "Abigail Zimmerman Zimmerman & Jensen 4,748 4,748"},
+        {"en_US",
+         {{"Thompson Consulting Group", 20, 60}, {"Design Work", 20 + thompson, 45, true}},
+         "Thompson Design Work"},
+        {"ar_EG", {{money, 100, 50, false, Qt::AlignRight}, {"Total Due", 20, 40}}, "Total Due " + money},
+        {"en_US", {{"\rAbigail", 20, 40}, {"Fischer", 70, 40}}, "Abigail Fischer"},
+        {"en_US", {{thumbs, 20, 80}}, thumbs},
+    };
+    PageMaker maker;
+    const quint32 plain = maker.style(Report::makeFont(10));
+    const quint32 right = maker.style(Report::makeFont(10), Qt::AlignRight);
+    const quint32 covering = maker.style(Report::makeFont(10), Qt::AlignLeft, true, false, QColor(Qt::white));
+    double top = 20;
+    QStringList expected;
+    for (const Case& c : cases) {
+        for (const Cell& cell : c.cells)
+            maker.text(cell.text, QRectF(cell.left, top, cell.width, 6),
+                       cell.background                    ? covering
+                       : cell.alignment == Qt::AlignRight ? right
+                                                          : plain);
+        expected << readable(c.expected, false);
+        top += 10;
+    }
+    // Through a saved report and back, as the preview saves and opens one.
+    PageStore store;
+    store.add(maker.page);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeSavedReport(buffer, SavedReportInfo{QStringLiteral("Detailed Report"), {}, {}, {}}, store);
+    const SavedReport saved = parseSavedReport(buffer.data(), QStringLiteral("page.yvr"));
+
+    QTemporaryDir dir;
+    const auto lines = [](const QString& text) {
+        QStringList read;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (const QString r = readable(line, false); !r.isEmpty())
+                read << r;
+        return read;
+    };
+    // mutool breaks lines at wide gaps and changes of font: its characters, in order.
+    const auto characters = [](const QStringList& read) {
+        return read.join(QString()).remove(QLatin1Char(' '));
+    };
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "saved and opened again" : "as laid out");
+        const QString pdf = dir.filePath(reopened ? "saved.pdf" : "rows.pdf");
+        if (reopened) // as an archive, which stays valid PDF/A with the texts marked and cut
+            writePdf(saved.pages, pdf, PdfInfo{QStringLiteral("Detailed Report"), {}, true});
+        else
+            writePdf({maker.page}, pdf);
+        EXPECT_EQ(lines(run("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"})), expected);
+        EXPECT_EQ(characters(lines(run("mutool", {"draw", "-q", "-F", "txt", "-o", "-", pdf}))),
+                  characters(expected));
+        if (reopened) {
+            const QString verdict = preflight(pdf);
+            EXPECT_TRUE(verdict.contains("is a valid PDF/A-1b file")) << verdict.toStdString();
+        }
+    }
+}
+
+// Glyphs stand where the layout put them in a line that mixes directions, fonts and glyphs without
+// width (an Egyptian totals line with its isolates): the PDF's ink spans what painting the page
+// gives, to a fraction of a millimetre.
+TEST(PdfWriter, MixedDirectionLinesKeepTheirGlyphsInPlace) {
+    yvo::test::LocaleScope arabic{QLocale(QStringLiteral("ar_EG"))};
+    const QString line = QStringLiteral("Net Income : %1 - %2 = %3")
+                             .arg(yvo::text::formatMoney(1312474.49), yvo::text::formatMoney(353841.13),
+                                  yvo::text::formatMoney(958633.36));
+    PageMaker maker(QSizeF(200, 30));
+    maker.text(line, QRectF(10, 10, 180, 6), maker.style(Report::makeFont(10, true)));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("line.pdf");
+    writePdf({maker.page}, pdf);
+    run("pdftoppm", {"-r", "254", "-gray", "-singlefile", pdf, dir.filePath("line")}); // 10 dots per mm
+    const QImage printed(dir.filePath("line.pgm"));
+    ASSERT_FALSE(printed.isNull());
+    QImage painted(printed.size(), QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
+        paintPage(painter, maker.page, 10);
+    }
+    // The columns of dots with ink: each inked in one image is within 0.3 mm of one in the other.
+    const auto inked = [](const QImage& image) {
+        std::vector<bool> columns(std::size_t(image.width()), false);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    columns[std::size_t(x)] = true;
+        return columns;
+    };
+    const std::vector<bool> onPaper = inked(printed), onScreen = inked(painted);
+    const auto near = [](const std::vector<bool>& columns, int x) {
+        for (int d = -3; d <= 3; ++d)
+            if (x + d >= 0 && x + d < int(columns.size()) && columns[std::size_t(x + d)])
+                return true;
+        return false;
+    };
+    int unmatched = 0;
+    for (int x = 0; x < int(onPaper.size()); ++x)
+        unmatched += (onPaper[std::size_t(x)] && !near(onScreen, x)) ||
+                     (onScreen[std::size_t(x)] && !near(onPaper, x));
+    EXPECT_GT(std::count(onPaper.begin(), onPaper.end(), true), 500);
+    EXPECT_EQ(unmatched, 0);
+}
+
+// Lines are as wide as the layout means them, a pixel at 96 dpi (0.26 mm), wherever they are drawn:
+// on screen at 100 and 200 %, on a 1200 dpi printer, and in the PDF read at 1200 dpi.
+TEST(PdfWriter, LinesAreAScreenPixelWideOnEveryDevice) {
+    PageMaker maker(QSizeF(60, 40));
+    maker.page.items.push_back(LineItem{QLineF(10, 20, 50, 20)});
+    // The dots across the line at its middle, in an image of dpi dots per inch.
+    const auto across = [](const QImage& image, int dpi) {
+        const int x = int(30 * dpi / 25.4);
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    struct Case {
+        int dpi;
+        bool screen;
+        int dots; // across the line
+    };
+    for (const Case& c : {Case{96, true, 1}, Case{192, true, 2}, Case{1200, false, 12}}) {
+        SCOPED_TRACE(c.dpi);
+        QImage image(int(60 * c.dpi / 25.4), int(40 * c.dpi / 25.4), QImage::Format_RGB32);
+        const int deviceDpi = c.screen ? 96 : c.dpi; // a zoomed screen keeps its resolution
+        image.setDotsPerMeterX(qRound(deviceDpi / 0.0254));
+        image.setDotsPerMeterY(qRound(deviceDpi / 0.0254));
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            paintPage(painter, maker.page, c.dpi / 25.4);
+        }
+        EXPECT_NEAR(across(image, c.dpi), c.dots, 1);
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("line.pdf");
+    writePdf({maker.page}, pdf);
+    run("pdftoppm", {"-r", "1200", "-gray", "-singlefile", pdf, dir.filePath("line")});
+    const QImage printed(dir.filePath("line.pgm"));
+    ASSERT_FALSE(printed.isNull());
+    EXPECT_NEAR(across(printed, 1200), 12, 1);
 }

@@ -2,6 +2,7 @@
 // them at every zoom, and no figure is cut, lost or printed over another text, whatever its size
 // or the locale's money format.
 #include "app/ReportPreparation.h"
+#include "data/OpenAccountDataModule.h"
 #include "data/YVODataModule.h"
 #include "platform/db/Query.h"
 #include "platform/report/Layout.h"
@@ -10,6 +11,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/TextMetrics.h"
 #include "reports/RptDetailForm.h"
+#include "reports/RptOpenAccount.h"
 #include "reports/RptSummaryForm.h"
 #include "tests/reports/ReportsTestSupport.h"
 #include "tests/support/BillingFixture.h"
@@ -29,27 +31,38 @@ namespace {
 const QString kCategories = QStringLiteral(
     "INSERT INTO INEXTB VALUES (1, 'Consulting', 'IN'), (2, 'Rent', 'EX'), (3, 'Hosting', 'IN');");
 
-QString transaction(int id, int client, int product, double due, double paid) {
+// On 10 March 2024, at a time of day given as a fraction of it.
+QString transaction(int id, int client, int product, double due, double paid, double time = 0) {
     return QStringLiteral("INSERT INTO TRANS VALUES (%1, %2, %3, %4, %5, %6);")
         .arg(id)
         .arg(client)
         .arg(product)
-        .arg(serial("2024-03-10"))
+        .arg(serial("2024-03-10") + QStringLiteral(" + %1").arg(time, 0, 'f', 12))
         .arg(due, 0, 'f', 2)
         .arg(paid, 0, 'f', 2);
 }
 
-// Both reports over one fixture file, run as the report commands run them for March 2024.
+// The three reports over one fixture file, run as the report commands run them for March 2024.
 struct Reports {
     BillingFixture fixture;
     TdmYVO yvo;
+    TdmOpenAccount open;
     TFrptDetail detail;
     TFRptSummary summary;
+    TFRptOpenAccount openInvoices;
 
     explicit Reports(const QString& sql) : fixture("BEGIN;" + kCategories + sql + "COMMIT;") {
         yvo.DataModuleCreate();
+        open.DataModuleCreate();
         detail.bindDataSet(yvo.QDetailReport);
         summary.bindDataSet(yvo.QSummary);
+        openInvoices.bindDataSet(open.QOpenAccount);
+    }
+
+    std::vector<report::Page> runOpenInvoices() {
+        open.QOpenAccount->close();
+        open.QOpenAccount->open();
+        return report::layoutReport(*openInvoices.QRopenAccount);
     }
 
     std::vector<report::Page> run(bool detailed, const QString& totalsLine) {
@@ -210,68 +223,99 @@ TEST(PrintedPage, EveryZoomShowsEachWordWhereAndAsWholeAsThePdf) {
     }
 }
 
-// Huge amounts and long money formats: every sum, amount and totals line is printed whole on the
-// paper, and no text covers another.
-TEST(PrintedPage, EveryFigureIsWholeAndCoversNoOtherText) {
-    struct Case {
-        const char* locale;
-        bool detailed;
+// Huge amounts and long money formats in every locale of the regional table, in the three
+// reports: every sum, amount, date and totals line is printed whole on the paper at 6 pt or more,
+// crosses no rule of its row and covers no other text.
+TEST(PrintedPage, EveryFigureIsWholeInsideItsFrameAndCoversNoOtherText) {
+    enum class Kind { Detailed, Summary, OpenInvoices };
+    struct Amounts {
         double due; // of each of the three transactions of the one client
         double paid;
     };
-    const Case cases[] = {
-        {"en_US", true, 1e3, 5e2},                           // the designed places
-        {"en_US", true, 2'500'000'000.31, 2'499'529'990.31}, // grand totals past their boxes
-        {"en_US", true, 4e15, 3e15},                         // detail amounts past theirs too
-        {"en_US", false, 4e14, 3e14},
-        {"ar_EG", true, 1e3, 5e2}, // a long currency symbol in the totals line
-        {"ar_EG", false, 250'000'000.31, 249'952'999.31},
-        {"de_CH", true, 4e15, 3e15},
-        {"ja_JP", false, 4e14, 3e14},
+    const Amounts amounts[] = {
+        {1e3, 5e2},                           // the designed places
+        {2'500'000'000.31, 2'499'529'990.31}, // grand totals past their boxes
+        {4e14, 3e14},                         // detail amounts past theirs too
+        {99'999'999'999'998.98, 0},           // a balance of seventeen digits
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.locale) + (c.detailed ? " detailed " : " summary ") +
-                     std::to_string(c.due));
-        LocaleScope scope{QLocale(QString::fromLatin1(c.locale))};
-        Reports reports(
-            QStringLiteral("INSERT INTO CLIENTS VALUES (1, 'Samuel', 'Thompson', 'Thompson Consulting "
-                           "Group', 0, 0, 0);") +
-            transaction(1, 1, 1, c.due, c.paid) + transaction(2, 1, 2, c.due, c.paid) +
-            transaction(3, 1, 3, c.due, c.paid));
-        const double income = 2 * c.paid;
-        const double expense = c.paid;
-        const QString totalsLine = app::netIncomeLine(income, expense);
-        const auto pages = reports.run(c.detailed, totalsLine);
-        ASSERT_EQ(pages.size(), 1u);
-        const report::Page& page = pages.front();
-        const QString mask = c.detailed ? QStringLiteral("#,") : QStringLiteral("0.00");
-        QStringList figures = {totalsLine, text::formatMask(3 * c.due, mask),
-                               text::formatMask(3 * c.paid, mask), text::formatMask(c.due, mask),
-                               text::formatMask(c.paid, mask)};
-        report::TextMetrics metrics;
-        const QRectF paper(QPointF(0, 0), page.paper);
-        for (const QString& figure : figures) {
-            SCOPED_TRACE(figure.toStdString());
-            const report::TextItem* text = page.findText(figure);
-            ASSERT_NE(text, nullptr);
-            report::TextItem unclipped = *text;
-            unclipped.clip = false;
-            const QRectF whole = inkArea(unclipped, metrics);
-            EXPECT_TRUE(paper.contains(whole));
-            if (text->clip) {
-                EXPECT_TRUE(text->rect.adjusted(-1e-3, -1e-3, 1e-3, 1e-3).contains(whole));
-            }
-            EXPECT_GE(text->font.pointSizeF(), 6.0);
-        }
-        const auto texts = page.texts();
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            for (std::size_t j = i + 1; j < texts.size(); ++j) {
-                if (texts[i]->lines.isEmpty() || texts[j]->lines.isEmpty())
+    const char* const locales[] = {"en_US", "de_DE", "de_CH", "ja_JP", "ar_EG",
+                                   "fa_IR", "mr_IN", "ne_NP", "my_MM", "dz_BT"};
+    for (const char* locale : locales)
+        for (const Kind kind : {Kind::Detailed, Kind::Summary, Kind::OpenInvoices})
+            for (const Amounts& a : amounts) {
+                SCOPED_TRACE(std::string(locale) + " report " + std::to_string(int(kind)) + " due " +
+                             std::to_string(a.due));
+                LocaleScope scope{QLocale(QString::fromLatin1(locale))};
+                // The last one at 12:59:54, a date with its time in Open Invoices.
+                Reports reports(QStringLiteral("INSERT INTO CLIENTS VALUES (1, 'Samuel', 'Thompson', "
+                                               "'Thompson Yoga', 0, 0, 0);") +
+                                transaction(1, 1, 1, a.due, a.paid) + transaction(2, 1, 2, a.due, a.paid) +
+                                transaction(3, 1, 3, a.due, a.paid, 46794.0 / 86400));
+                const double income = 2 * a.paid;
+                const double expense = a.paid;
+                const QString totalsLine = app::netIncomeLine(income, expense);
+                const auto pages = kind == Kind::OpenInvoices
+                                       ? reports.runOpenInvoices()
+                                       : reports.run(kind == Kind::Detailed, totalsLine);
+                if (pages.size() != 1) {
+                    ADD_FAILURE() << pages.size() << " pages";
                     continue;
-                const QRectF a = inkArea(*texts[i], metrics);
-                const QRectF b = inkArea(*texts[j], metrics);
-                EXPECT_FALSE(a.intersects(b))
-                    << texts[i]->text().toStdString() << " covers " << texts[j]->text().toStdString();
+                }
+                const report::Page& page = pages.front();
+                const QString mask = kind == Kind::Detailed  ? QStringLiteral("#,")
+                                     : kind == Kind::Summary ? QStringLiteral("0.00")
+                                                             : QStringLiteral("#,0.00");
+                QStringList figures = {text::formatMask(a.due, mask), text::formatMask(a.paid, mask),
+                                       text::formatMask(3 * a.due, mask), text::formatMask(3 * a.paid, mask)};
+                if (kind == Kind::OpenInvoices)
+                    figures << text::formatMask(a.due - a.paid, mask)
+                            << text::formatMask(3 * (a.due - a.paid), mask)
+                            << text::formatDateTime(QDateTime(QDate(2024, 3, 10), QTime(12, 59, 54)));
+                else
+                    figures << totalsLine;
+                report::TextMetrics metrics;
+                const QRectF paper(QPointF(0, 0), page.paper);
+                std::vector<QLineF> rules;
+                for (const report::DrawItem& item : page.items)
+                    if (const auto* line = std::get_if<report::LineItem>(&item);
+                        line && qFuzzyCompare(line->line.x1(), line->line.x2()))
+                        rules.push_back(line->line);
+                for (const QString& figure : figures) {
+                    SCOPED_TRACE(figure.toStdString());
+                    if (figure.isEmpty()) // none paid: the Detailed report's mask prints nothing
+                        continue;
+                    // Whole, on one line or broken into several.
+                    const report::TextItem* text = nullptr;
+                    for (const report::TextItem* printed : page.texts())
+                        if (printed->text() == figure || printed->lines.join(QString()) == figure)
+                            text = printed;
+                    if (!text) {
+                        ADD_FAILURE() << "not printed";
+                        continue;
+                    }
+                    report::TextItem unclipped = *text;
+                    unclipped.clip = false;
+                    const QRectF whole = inkArea(unclipped, metrics);
+                    EXPECT_TRUE(paper.contains(whole));
+                    if (text->clip) {
+                        EXPECT_TRUE(text->rect.adjusted(-1e-3, -1e-3, 1e-3, 1e-3).contains(whole));
+                    }
+                    EXPECT_GE(text->font.pointSizeF(), 6.0);
+                    for (const QLineF& rule : rules)
+                        EXPECT_FALSE(rule.x1() > whole.left() && rule.x1() < whole.right() &&
+                                     std::max(rule.y1(), rule.y2()) > whole.top() &&
+                                     std::min(rule.y1(), rule.y2()) < whole.bottom())
+                            << "crosses the rule at " << rule.x1() << " mm";
+                }
+                const auto texts = page.texts();
+                for (std::size_t i = 0; i < texts.size(); ++i)
+                    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                        if (texts[i]->lines.isEmpty() || texts[j]->lines.isEmpty())
+                            continue;
+                        const QRectF a = inkArea(*texts[i], metrics);
+                        const QRectF b = inkArea(*texts[j], metrics);
+                        EXPECT_FALSE(a.intersects(b))
+                            << texts[i]->text().toStdString() << " covers " << texts[j]->text().toStdString();
+                    }
             }
-    }
 }
