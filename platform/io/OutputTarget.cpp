@@ -172,7 +172,7 @@ void OutputTarget::commit() {
         return;
     }
     auto* file = static_cast<QFile*>(m_device.get());
-    if (!file->flush())
+    if (file->error() != QFileDevice::NoError || !file->flush())
         refuse(m_fileName, file->errorString());
     file->close();
 }

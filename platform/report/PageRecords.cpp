@@ -315,7 +315,8 @@ void writeFont(QDataStream& out, const QFont& font) {
 // A family or style name as fonts are named: printable characters, whole UTF-16, not too long.
 bool isFontName(const QString& name) {
     return name.size() <= kMaxFontText && name.isValidUtf16() &&
-           std::none_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+           std::none_of(name.begin(), name.end(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 QFont readFont(QDataStream& in, const std::function<void(bool)>& check) {
@@ -338,14 +339,14 @@ QFont readFont(QDataStream& in, const std::function<void(bool)>& check) {
         fixedPitch >> kerning >> stretch >> spacingType >> letterSpacing >> wordSpacing >> capitalization >>
         hinting >> strategy >> styleHint;
     // A font is sized in pixels or in points, never both: the other size reads -1.
-    const bool sized = pixelSize > 0 ? pixelSize <= kMaxFontSize && pointSize == -1
-                                     : pixelSize == -1 && pointSize >= kMinFontSize && pointSize <= kMaxFontSize;
-    check(isFontName(styleName) && sized && weight >= 1 && weight <= 1000 &&
-          style <= QFont::StyleOblique && stretch >= 0 && stretch <= 4000 &&
-          spacingType <= QFont::AbsoluteSpacing && std::isfinite(letterSpacing) &&
-          std::abs(letterSpacing) <= 1000 && std::isfinite(wordSpacing) && std::abs(wordSpacing) <= 1000 &&
-          capitalization <= QFont::Capitalize && hinting <= QFont::PreferFullHinting &&
-          styleHint <= QFont::Fantasy && strategy <= 0xFFFF);
+    const bool sized = pixelSize > 0
+                           ? pixelSize <= kMaxFontSize && pointSize == -1
+                           : pixelSize == -1 && pointSize >= kMinFontSize && pointSize <= kMaxFontSize;
+    check(isFontName(styleName) && sized && weight >= 1 && weight <= 1000 && style <= QFont::StyleOblique &&
+          stretch >= 0 && stretch <= 4000 && spacingType <= QFont::AbsoluteSpacing &&
+          std::isfinite(letterSpacing) && std::abs(letterSpacing) <= 1000 && std::isfinite(wordSpacing) &&
+          std::abs(wordSpacing) <= 1000 && capitalization <= QFont::Capitalize &&
+          hinting <= QFont::PreferFullHinting && styleHint <= QFont::Fantasy && strategy <= 0xFFFF);
 
     QFont font;
     const auto set = [mask](QFont::ResolveProperties property) { return (mask & property) != 0; };

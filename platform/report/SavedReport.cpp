@@ -107,13 +107,15 @@ SavedReport parseSavedReport(const QByteArray& bytes, const QString& fileName) {
     for (const auto& [offset, size] : ranges)
         records.push_back(bytes.mid(qsizetype(offset), qsizetype(size)));
     report.pages = PageStore(std::move(styles), std::move(records));
-    try {
-        for (int i = 0; i < report.pages.size(); ++i)
-            report.pages.page(i);
-    } catch (const RecordError&) {
-        throw damaged();
-    }
     return report;
+}
+
+void withPagesOf(const QString& fileName, const std::function<void()>& use) {
+    try {
+        use();
+    } catch (const RecordError&) {
+        throw fileError(fileName, " is damaged");
+    }
 }
 
 SavedReport readSavedReport(const QString& fileName) {

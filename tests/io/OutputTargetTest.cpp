@@ -1,6 +1,7 @@
 // Output targets: the billing file and its side files refused however the path is spelled, folders
 // refused, FIFOs and devices written into, regular files replaced only when complete.
 #include "platform/io/OutputTarget.h"
+
 #include "tests/support/FullDisk.h"
 
 #include <QDir>
