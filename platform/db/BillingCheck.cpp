@@ -166,16 +166,15 @@ public:
     void checkClients(const Table& trans, const QString& clientOfTrans, const Table& clients,
                       const QString& clientId) const {
         const SqliteStatement find = prepareSqlite(
-            m_db, QStringLiteral("SELECT t.%1, t.%2 FROM %3 AS t LEFT JOIN %4 AS c ON c.%5 = t.%2 "
-                                 "WHERE c.%5 IS NULL LIMIT 1")
-                      .arg(quoteIdentifier(trans.key), quoteIdentifier(clientOfTrans),
-                           quoteIdentifier(trans.name), quoteIdentifier(clients.name),
-                           quoteIdentifier(clientId)));
+            m_db,
+            QStringLiteral("SELECT t.%1, t.%2 FROM %3 AS t LEFT JOIN %4 AS c ON c.%5 = t.%2 "
+                           "WHERE c.%5 IS NULL LIMIT 1")
+                .arg(quoteIdentifier(trans.key), quoteIdentifier(clientOfTrans), quoteIdentifier(trans.name),
+                     quoteIdentifier(clients.name), quoteIdentifier(clientId)));
         if (checkSqlite(m_db, sqlite3_step(find.get()), m_file) != SQLITE_ROW)
             return;
-        const QString value = sqlite3_column_type(find.get(), 1) == SQLITE_NULL
-                                  ? QStringLiteral("no value")
-                                  : text(find.get(), 1);
+        const QString value = sqlite3_column_type(find.get(), 1) == SQLITE_NULL ? QStringLiteral("no value")
+                                                                                : text(find.get(), 1);
         fail(QStringLiteral("%1: %2.%3 must name a client of %4, but %5 holds %6")
                  .arg(m_file, trans.name, clientOfTrans, clients.name, rowName(trans, find.get()), value));
     }
@@ -244,8 +243,9 @@ void checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName) {
     const QString date = checker.column(trans, "DATE");
     const QString due = checker.column(trans, "Total Amount Due");
     const QString paid = checker.column(trans, "Amount Paid");
-    checker.checkValues(trans, {{date, kDateRange, "dates"}, {due, kAmountRange, "amounts"},
-                                {paid, kAmountRange, "amounts"}});
+    checker.checkValues(
+        trans,
+        {{date, kDateRange, "dates"}, {due, kAmountRange, "amounts"}, {paid, kAmountRange, "amounts"}});
     checker.checkSum(trans, due);
     checker.checkSum(trans, paid);
     const QString clientId = checker.column(clients, "ClientID");
