@@ -60,8 +60,8 @@ TEST(DetailReport, GroupsRowsRestoresDigitsAndTotals) {
         QStringLiteral("INSERT INTO CLIENTS VALUES"
                        " (1, 'Anna', 'Smith', '\u00A2st Avenue Books', 1, 0, 0)," // company coded, flag yes
                        " (2, 'Bob', 'Jones', '\u00A2st Avenue Books', 0, 0, 0),"  // the same, flag no
-                       " (3, 'Carl', '\u00A3ee', 'Acme', 0, 0, 1),"               // first name flag, not coded
-                       " (4, '', '', 'Empty Names', 0, 1, 1);") +                 // flags yes, names empty
+                       " (3, 'Carl', '\u00A3ee', 'Acme', 0, 0, 1)," // first name flag, not coded
+                       " (4, '', '', 'Empty Names', 0, 1, 1);") +   // flags yes, names empty
         transaction(1, 1, 1, "2024-03-01", 1234.5, 1000) +
         transaction(2, 2, 1, "2024-03-31", 0.4, -0.4) + transaction(3, 3, 1, "2024-03-15", 100, 100) +
         transaction(4, 4, 2, "2024-03-10", 50, 20) +
@@ -173,7 +173,8 @@ TEST(RestoreLeadingDigit, RestoresACodedDigitAndLeavesAnyOtherNameAsStored) {
         {"255", QStringLiteral("\u00FFx"), QStringLiteral("\u00FFx")},
         {"a cp1252 letter of 128-159", QStringLiteral("\u20ACuro"), QStringLiteral("\u20ACuro")},
         {"a character without a cp1252 code", QStringLiteral("\u03A9mega"), QStringLiteral("\u03A9mega")},
-        {"a character outside the basic plane", QStringLiteral("\U0001F600ok"), QStringLiteral("\U0001F600ok")},
+        {"a character outside the basic plane", QStringLiteral("\U0001F600ok"),
+         QStringLiteral("\U0001F600ok")},
     };
     for (const Case& c : cases) {
         QString name = c.name;

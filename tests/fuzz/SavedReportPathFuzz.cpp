@@ -1,0 +1,51 @@
+// libFuzzer over the whole way a saved report goes in the program: opened as a .yvr file, every page
+// painted offscreen as the preview paints it, then written as PDF. A damaged, truncated or foreign
+// file must end in one std::runtime_error, never a crash, a hang or memory
+// beyond the run's limit (-rss_limit_mb=512); a file that opens must paint and write.
+#include "platform/report/Painter.h"
+#include "platform/report/PdfWriter.h"
+#include "platform/report/SavedReport.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+QTemporaryDir* folder = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(*argc, *argv); // lives for the whole run
+    folder = new QTemporaryDir;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        const yvo::report::SavedReport saved =
+            yvo::report::parseSavedReport(bytes, QStringLiteral("fuzz.yvr"));
+        yvo::report::withPagesOf(QStringLiteral("fuzz.yvr"), [&] {
+            // Two dots a millimetre: every item is drawn, on a small image.
+            constexpr double kDotsPerMm = 2;
+            for (int i = 0; i < saved.pages.size(); ++i) {
+                const yvo::report::Page page = saved.pages.page(i);
+                QImage image((page.paper * kDotsPerMm).toSize(), QImage::Format_RGB32);
+                QPainter painter(&image);
+                yvo::report::paintPage(painter, page, kDotsPerMm);
+            }
+            yvo::report::writePdf(saved.pages, folder->filePath(QStringLiteral("fuzz.pdf")),
+                                  {saved.info.name});
+        });
+    } catch (const std::runtime_error&) {
+        // A damaged or foreign file is expected to be refused.
+    }
+    return 0;
+}
