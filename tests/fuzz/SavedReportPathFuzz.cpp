@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,13 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const yvo::report::SavedReport saved =
             yvo::report::parseSavedReport(bytes, QStringLiteral("fuzz.yvr"));
         yvo::report::withPagesOf(QStringLiteral("fuzz.yvr"), [&] {
-            // Two dots a millimetre: every item is drawn, on a small image.
-            constexpr double kDotsPerMm = 2;
             for (int i = 0; i < saved.pages.size(); ++i) {
+                // Every item is drawn, on an image no larger than a thumbnail (the preview draws
+                // what it shows, never a whole page at full size).
                 const yvo::report::Page page = saved.pages.page(i);
-                QImage image((page.paper * kDotsPerMm).toSize(), QImage::Format_RGB32);
+                const double dotsPerMm =
+                    std::min(2.0, 600 / std::max(page.paper.width(), page.paper.height()));
+                QImage image((page.paper * dotsPerMm).toSize(), QImage::Format_RGB32);
                 QPainter painter(&image);
-                yvo::report::paintPage(painter, page, kDotsPerMm);
+                yvo::report::paintPage(painter, page, dotsPerMm);
             }
             yvo::report::writePdf(saved.pages, folder->filePath(QStringLiteral("fuzz.pdf")),
                                   {saved.info.name});

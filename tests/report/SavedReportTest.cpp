@@ -437,6 +437,23 @@ TEST(SavedReport, ADamagedTruncatedOrForeignFileGivesOneMessage) {
     }
 }
 
+// Opening reads the header, the style table and the index; a page's record is inflated and checked
+// only when the page is read, so a page is read once, when it is needed.
+TEST(SavedReport, APageIsReadWhenItIsNeededAndItsDamageNamesTheFile) {
+    const PageStore store = makeStore(2);
+    QByteArray bytes = savedBytes(store);
+    bytes[bytes.size() - 10] = char(bytes[bytes.size() - 10] ^ 0x10); // in the last page's record
+    const SavedReport saved = parseSavedReport(bytes, QStringLiteral("q1.yvr"));
+    ASSERT_EQ(saved.pages.size(), 2);
+    EXPECT_EQ(describe(saved.pages.page(0)), describe(store.page(0)));
+    try {
+        withPagesOf(QStringLiteral("q1.yvr"), [&] { saved.pages.page(1); });
+        ADD_FAILURE() << "a damaged page was read";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "q1.yvr is damaged");
+    }
+}
+
 TEST(SavedReport, IsWrittenWholeAndNeverOntoTheBillingFile) {
     QTemporaryDir dir;
     const QString billing = dir.filePath(QStringLiteral("YVO.mdb"));
