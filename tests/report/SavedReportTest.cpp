@@ -5,6 +5,7 @@
 #include "platform/io/OutputTarget.h"
 #include "platform/report/Report.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
@@ -452,6 +453,31 @@ TEST(SavedReport, APageIsReadWhenItIsNeededAndItsDamageNamesTheFile) {
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "q1.yvr is damaged");
     }
+}
+
+// A file of format version 1 as this program wrote it (a Detailed report, German formats): users
+// keep saved reports for years, so it must read, and write back, exactly as it is.
+TEST(SavedReport, AFileOfFormatVersion1StaysReadable) {
+    const QString file = QStringLiteral(YVO_SOURCE_DIR "/tests/report/data/detailed-de_DE-v1.yvr");
+    const SavedReport saved = readSavedReport(file);
+    EXPECT_EQ(saved.info.name, "Detailed Report 01.01.2025 to 31.12.2026");
+    EXPECT_EQ(saved.info.caption, "Paid date between 01.01.2025 to 31.12.2026");
+    ASSERT_EQ(saved.pages.size(), 3);
+    QStringList texts;
+    withPagesOf(file, [&] {
+        for (int i = 0; i < saved.pages.size(); ++i)
+            for (const TextItem* text : saved.pages.page(i).texts())
+                texts << text->text();
+    });
+    for (const char* text :
+         {"Detailed Report", "Consulting Fees", "1st Avenue Books", "3 Rivers Hotel", "12.229"})
+        EXPECT_TRUE(texts.contains(text)) << text;
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    QBuffer again;
+    again.open(QIODevice::WriteOnly);
+    writeSavedReport(again, saved.info, saved.pages);
+    EXPECT_EQ(again.data(), read.readAll());
 }
 
 TEST(SavedReport, IsWrittenWholeAndNeverOntoTheBillingFile) {
