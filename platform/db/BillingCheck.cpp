@@ -129,15 +129,22 @@ public:
         }
     }
 
-    // Refuses a column whose amounts add up, without their signs, to more than any sum may hold.
-    void checkSum(const Table& table, const QString& column) const {
-        const SqliteStatement sum = prepareSqlite(
-            m_db, QStringLiteral("SELECT total(abs(%1 + 0.0)) <= %2 FROM %3")
-                      .arg(quoteIdentifier(column), QLatin1String(kSumLimit), quoteIdentifier(table.name)));
-        if (checkSqlite(m_db, sqlite3_step(sum.get()), m_file) == SQLITE_ROW &&
-            sqlite3_column_int(sum.get(), 0) == 0)
-            fail(QStringLiteral("%1: the amounts of %2.%3 add up to more than a report can show")
-                     .arg(m_file, table.name, column));
+    // Refuses the first of columns whose amounts add up, without their signs, to more than any sum
+    // may hold. One pass over the table for all of them.
+    void checkSums(const Table& table, const QStringList& columns) const {
+        QStringList sums;
+        for (const QString& column : columns)
+            sums.append(QStringLiteral("total(abs(%1 + 0.0)) <= %2")
+                            .arg(quoteIdentifier(column), QLatin1String(kSumLimit)));
+        const SqliteStatement sum =
+            prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2")
+                                    .arg(sums.join(QStringLiteral(", ")), quoteIdentifier(table.name)));
+        if (checkSqlite(m_db, sqlite3_step(sum.get()), m_file) != SQLITE_ROW)
+            return;
+        for (int i = 0; i < columns.size(); ++i)
+            if (sqlite3_column_int(sum.get(), i) == 0)
+                fail(QStringLiteral("%1: the amounts of %2.%3 add up to more than a report can show")
+                         .arg(m_file, table.name, columns[i]));
     }
 
     // Refuses a table in which two rows hold the same value of column: a join on it would count
@@ -246,8 +253,7 @@ void checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName) {
     checker.checkValues(
         trans,
         {{date, kDateRange, "dates"}, {due, kAmountRange, "amounts"}, {paid, kAmountRange, "amounts"}});
-    checker.checkSum(trans, due);
-    checker.checkSum(trans, paid);
+    checker.checkSums(trans, {due, paid});
     const QString clientId = checker.column(clients, "ClientID");
     checker.checkUnique(clients, clientId);
     checker.checkUnique(categories, checker.column(categories, "ProductCode"));

@@ -23,13 +23,13 @@ const QString kBooks =
 
 constexpr qint64 kMemoryLimitKb = 512 * 1024;
 
-struct Run {
+struct Outcome {
     int exitCode = -1;
     QString message; // standard error without Qt's own warnings
     qint64 peakKb = -1;
 };
 
-Run exportReport(const QStringList& arguments) {
+Outcome exportReport(const QStringList& arguments) {
     QTemporaryDir dir;
     const QString peak = dir.filePath("peak");
     QProcess process;
@@ -40,7 +40,7 @@ Run exportReport(const QStringList& arguments) {
     process.start("/usr/bin/time",
                   QStringList{"-f", "%M", "-o", peak, QStringLiteral(YVO_BINARY_DIR "/bin/yvo-export")} +
                       arguments);
-    Run run;
+    Outcome run;
     if (!process.waitForFinished(120000))
         return run;
     run.exitCode = process.exitCode();
@@ -50,6 +50,14 @@ Run exportReport(const QStringList& arguments) {
     if (file.open(QIODevice::ReadOnly))
         run.peakKb = file.readAll().trimmed().split('\n').last().toLongLong();
     return run;
+}
+
+// Whether the run said text, and only that, on one line (the program's error box ends a sentence
+// with a full stop, which yvo-export keeps).
+testing::AssertionResult saidOnly(const Outcome& run, const QString& text) {
+    if (run.message == "yvo-export: " + text + "\n" || run.message == "yvo-export: " + text + ".\n")
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "it said: " << run.message.toStdString();
 }
 
 QStringList march(const QString& db, const QString& report) {
@@ -72,15 +80,15 @@ void writeFile(const QString& fileName, const QByteArray& bytes) {
 TEST(HostileInput, ASavedReportDamagedInAnyKnownWayIsRefusedInLittleMemory) {
     yvo::test::BillingFixture fixture(kBooks);
     const QString good = fixture.folder() + "/good.yvr";
-    const Run made = exportReport(march(fixture.file(), "detailed") + QStringList{"--yvr", good});
+    const Outcome made = exportReport(march(fixture.file(), "detailed") + QStringList{"--yvr", good});
     ASSERT_EQ(made.exitCode, 0) << made.message.toStdString();
     const QString pdf = fixture.folder() + "/out.pdf";
     for (const auto& c : yvo::test::hostileSavedReports(contents(good))) {
         const QString file = fixture.folder() + "/hostile.yvr";
         writeFile(file, c.bytes);
-        const Run run = exportReport({"--open", file, "--pdf", pdf});
+        const Outcome run = exportReport({"--open", file, "--pdf", pdf});
         EXPECT_EQ(run.exitCode, 1) << c.why;
-        EXPECT_EQ(run.message, "yvo-export: " + file + " is damaged\n") << c.why;
+        EXPECT_TRUE(saidOnly(run, file + " is damaged")) << c.why;
         EXPECT_GT(run.peakKb, 0) << c.why;
         EXPECT_LT(run.peakKb, kMemoryLimitKb) << c.why;
         EXPECT_FALSE(QFile::exists(pdf)) << c.why;
@@ -115,10 +123,10 @@ TEST(HostileInput, ABillingFileThatContradictsItselfIsRefusedByName) {
             yvo::test::BillingFixture fixture(kBooks);
             fixture.exec(c.sql);
             const QString out = fixture.folder() + "/out";
-            const Run run = exportReport(march(fixture.file(), report) +
-                                         QStringList{"--pdf", out + ".pdf", "--xlsx", out + ".xlsx"});
+            const Outcome run = exportReport(march(fixture.file(), report) +
+                                             QStringList{"--pdf", out + ".pdf", "--xlsx", out + ".xlsx"});
             EXPECT_EQ(run.exitCode, 1) << report << ": " << c.why;
-            EXPECT_EQ(run.message, "yvo-export: YVO.mdb: " + c.message + "\n") << report << ": " << c.why;
+            EXPECT_TRUE(saidOnly(run, "YVO.mdb: " + c.message)) << report << ": " << c.why;
             EXPECT_LT(run.peakKb, kMemoryLimitKb) << c.why;
             EXPECT_FALSE(QFile::exists(out + ".pdf")) << report << ": " << c.why;
             EXPECT_FALSE(QFile::exists(out + ".xlsx")) << report << ": " << c.why;
@@ -136,13 +144,13 @@ TEST(HostileInput, AFullDiskIsNamedByEveryWriter) {
         targets << disk.filePath("out");
     for (const QString& target : targets) {
         for (const char* option : {"--pdf", "--csv", "--xlsx", "--yvr"}) {
-            const Run run = exportReport(march(fixture.file(), "detailed") + QStringList{option, target});
+            const Outcome run = exportReport(march(fixture.file(), "detailed") + QStringList{option, target});
             EXPECT_EQ(run.exitCode, 1) << option << " " << target.toStdString();
-            EXPECT_EQ(run.message, "yvo-export: Cannot write " + target + ": No space left on device\n")
+            EXPECT_TRUE(saidOnly(run, "Cannot write " + target + ": No space left on device"))
                 << option << " " << target.toStdString();
         }
-        const Run opened = exportReport({"--open", yvr, "--pdf", target});
-        EXPECT_EQ(opened.message, "yvo-export: Cannot write " + target + ": No space left on device\n")
+        const Outcome opened = exportReport({"--open", yvr, "--pdf", target});
+        EXPECT_TRUE(saidOnly(opened, "Cannot write " + target + ": No space left on device"))
             << target.toStdString();
     }
     if (disk.ready())

@@ -465,9 +465,11 @@ TEST(SavedReport, AFileOfFormatVersion1StaysReadable) {
     ASSERT_EQ(saved.pages.size(), 3);
     QStringList texts;
     withPagesOf(file, [&] {
-        for (int i = 0; i < saved.pages.size(); ++i)
-            for (const TextItem* text : saved.pages.page(i).texts())
+        for (int i = 0; i < saved.pages.size(); ++i) {
+            const Page page = saved.pages.page(i);
+            for (const TextItem* text : page.texts())
                 texts << text->text();
+        }
     });
     for (const char* text :
          {"Detailed Report", "Consulting Fees", "1st Avenue Books", "3 Rivers Hotel", "12.229"})
