@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <locale.h>
 #include <memory>
 #include <stdexcept>
 #include <xlsxwriter.h>
@@ -17,6 +18,28 @@
 namespace yvo::exporting {
 
 namespace {
+
+// libxlsxwriter prints numbers with the C library's printf, which follows the process's LC_NUMERIC
+// (Qt sets it from the environment): in a locale with a decimal comma a cell would hold "1234,5",
+// which no spreadsheet reads as a number. While it lives, this thread formats numbers as C does.
+class CNumbers {
+public:
+    CNumbers() : m_c(newlocale(LC_ALL_MASK, "C", locale_t(nullptr))) {
+        if (!m_c)
+            throw std::runtime_error("no C locale");
+        m_previous = uselocale(m_c);
+    }
+    ~CNumbers() {
+        uselocale(m_previous);
+        freelocale(m_c);
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous = nullptr;
+};
 
 struct WorkbookCloser {
     void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
@@ -240,6 +263,7 @@ void writeXlsx(std::span<const Table> tables, QIODevice& device) {
         throw std::runtime_error("no temporary folder");
     const QByteArray workPath = QFile::encodeName(folder.path());
     const QString bookPath = folder.filePath(QStringLiteral("book.xlsx"));
+    const CNumbers numbers;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char*>(workPath.constData());
