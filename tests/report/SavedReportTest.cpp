@@ -3,6 +3,7 @@
 #include "platform/report/SavedReport.h"
 
 #include "platform/io/OutputTarget.h"
+#include "platform/report/PdfWriter.h"
 #include "platform/report/Report.h"
 
 #include <QBuffer>
@@ -426,15 +427,27 @@ TEST(SavedReport, ADamagedTruncatedOrForeignFileGivesOneMessage) {
     pixels.setPixelSize(0x7FFFFFFF);
     EXPECT_EQ(readError(savedWithFont(pixels)), damaged);
 
-    // Every cut of the file, and every byte of its header and index changed, gives a message or a
-    // sound file; none crashes (run under the sanitizers too).
+    // Every cut of the file gives a message. Every single flipped bit of its header and index gives
+    // a message or a file that reads; where the bit is in the first text style (whose font reaches
+    // Qt), the pages of a file that reads write as PDF. None crashes (run under the sanitizers too).
     for (qsizetype size = 0; size < good.size(); ++size)
         EXPECT_NE(readError(good.left(size)), "") << size;
+    const SavedReportInfo info = makeInfo();
+    const qsizetype styles =
+        8 + 2 + 3 * 4 + 2 * (info.name.size() + info.caption.size() + info.billingFile.size()) + 8;
+    constexpr qsizetype kFirstStyleBytes = 120; // count, font (one family), alignment and sizes
     const qsizetype records = good.size() - record.size() - store.record(1).size();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("flipped.pdf"));
     for (qsizetype at = 0; at < records; ++at) {
-        QByteArray bytes = good;
-        bytes[at] = char(~bytes[at]);
-        readError(bytes);
+        for (int bit = 0; bit < 8; ++bit) {
+            QByteArray bytes = good;
+            bytes[at] = char(bytes[at] ^ (1 << bit));
+            if (readError(bytes).empty() && at >= styles && at < styles + kFirstStyleBytes) {
+                EXPECT_NO_THROW(writePdf(parseSavedReport(bytes, QStringLiteral("q1.yvr")).pages, pdf))
+                    << at << " " << bit;
+            }
+        }
     }
 }
 
