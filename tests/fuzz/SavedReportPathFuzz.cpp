@@ -21,6 +21,12 @@ QTemporaryDir* folder = nullptr;
 
 } // namespace
 
+// fontconfig, under Qt's font database, keeps caches it fills as fonts are first matched for the
+// life of the process; the application here lives as long as the run, so they are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QGuiApplication(*argc, *argv); // lives for the whole run
