@@ -10,6 +10,8 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <locale.h>
 #include <memory>
 #include <stdexcept>
@@ -47,9 +49,17 @@ struct WorkbookCloser {
 // Closing writes the file; a workbook given up on is closed into the temporary folder and discarded.
 using Workbook = std::unique_ptr<lxw_workbook, WorkbookCloser>;
 
+// Fails with libxlsxwriter's reason, or for a file it could not write the system's (errno, which
+// it reports only on its own stderr): "No space left on device" rather than "Zip generic error".
 void check(lxw_error error, const char* what) {
-    if (error != LXW_NO_ERROR)
-        throw std::runtime_error(std::string(what) + ": " + lxw_strerror(error));
+    if (error == LXW_NO_ERROR)
+        return;
+    const int system = errno;
+    const bool fromFile = error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE ||
+                          error == LXW_ERROR_READING_TMPFILE || error == LXW_ERROR_ZIP_FILE_OPERATION ||
+                          error == LXW_ERROR_ZIP_FILE_ADD || error == LXW_ERROR_ZIP_CLOSE;
+    throw std::runtime_error(std::string(what) + ": " +
+                             (fromFile && system != 0 ? std::strerror(system) : lxw_strerror(error)));
 }
 
 // Built-in formats 14 and 22: a date, and a date with the time, each shown in the reader's locale.

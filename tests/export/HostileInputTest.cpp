@@ -29,12 +29,14 @@ struct Outcome {
     qint64 peakKb = -1;
 };
 
-Outcome exportReport(const QStringList& arguments) {
+Outcome exportReport(const QStringList& arguments, const QString& temporaryFolder = {}) {
     QTemporaryDir dir;
     const QString peak = dir.filePath("peak");
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LC_ALL", "en_US.UTF-8");
+    if (!temporaryFolder.isEmpty())
+        environment.insert("TMPDIR", temporaryFolder);
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.start("/usr/bin/time",
@@ -153,8 +155,15 @@ TEST(HostileInput, AFullDiskIsNamedByEveryWriter) {
         EXPECT_TRUE(saidOnly(opened, "Cannot write " + target + ": No space left on device"))
             << target.toStdString();
     }
-    if (disk.ready())
-        EXPECT_EQ(QDir(disk.filePath(".")).entryList(QDir::Files | QDir::Hidden), QStringList{"fill"});
-    else
+    if (!disk.ready())
         GTEST_SKIP() << "no right to mount a full disk: /dev/full only";
+    EXPECT_EQ(QDir(disk.filePath(".")).entryList(QDir::Files | QDir::Hidden), QStringList{"fill"});
+
+    // The workbook is made in the temporary folder first: a full one is named there too.
+    const QString xlsx = fixture.folder() + "/out.xlsx";
+    const Outcome run =
+        exportReport(march(fixture.file(), "detailed") + QStringList{"--xlsx", xlsx}, disk.filePath("."));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.message.contains("No space left on device")) << run.message.toStdString();
+    EXPECT_FALSE(QFile::exists(xlsx));
 }
