@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 yvo::report::paintPage(painter, page, dotsPerMm);
             }
             yvo::report::writePdf(saved.pages, folder->filePath(QStringLiteral("fuzz.pdf")),
-                                  {saved.info.name});
+                                  {saved.info.name, QString(), false});
         });
     } catch (const std::runtime_error&) {
         // A damaged or foreign file is expected to be refused.
