@@ -180,22 +180,11 @@ yvo::exporting::Table TFrptDetail::exportTable() const {
     return table;
 }
 
-namespace {
-
-// The Windows-1252 code of a character, as the billing application stored it: the Latin-1 range
-// maps to itself; every other character (the cp1252 letters of 128-159, and characters with no
-// single-byte code at all) has a code below 161, which is all that matters here.
-int windows1252Code(char32_t c) {
-    return c <= 0xFF ? int(c) : 0;
-}
-
-} // namespace
-
 void RestoreLeadingDigit(QString& S) {
-    if (S.isEmpty())
+    // The billing application codes a leading digit d as the Windows-1252 character 161 + d, which
+    // Latin-1 shares (U+00A1 to U+00AA). A name whose flag is set but which does not begin with one
+    // was never coded: it stays as stored rather than losing its first letter.
+    if (S.isEmpty() || S.at(0).unicode() < 161 || S.at(0).unicode() > 170)
         return;
-    const bool pair = S.size() > 1 && S.at(0).isHighSurrogate() && S.at(1).isLowSurrogate();
-    const char32_t first = pair ? QChar::surrogateToUcs4(S.at(0), S.at(1)) : S.at(0).unicode();
-    const QString digits = QString::number(windows1252Code(first) - 161);
-    S.replace(0, pair ? 2 : 1, digits.at(0));
+    S[0] = QChar(u'0' + (S.at(0).unicode() - 161));
 }

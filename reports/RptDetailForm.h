@@ -74,7 +74,7 @@ private:
 
 extern TFrptDetail* FrptDetail;
 
-// Undoes the billing file's coding of a leading digit: the first character's code c (its
-// Windows-1252 code) becomes the first character of the decimal text of c - 161, so codes 161 to 170
-// give the digits 0 to 9 and codes below 161 a minus sign. The rest of the name stays as it is.
+// Undoes the billing file's coding of a leading digit: a first character of Windows-1252 code 161 to
+// 170 becomes the digit 0 to 9. A name that begins with any other character is not coded and stays
+// as it is, as does the rest of every name.
 void RestoreLeadingDigit(QString& S);

@@ -13,6 +13,7 @@ packages=(
     qt6-base-dev          # Qt Core, Gui, Widgets, PrintSupport, Test
     libgl-dev             # OpenGL headers that Qt Gui's CMake files ask for
     libsqlite3-dev        # native billing files
+    zlib1g-dev            # inflating saved reports' page records in bounded steps
     libxlsxwriter-dev     # XLSX export
     sqlite3               # the sqlite3 CLI: the query floor in bench/run.sh
     mdbtools              # mdb-export and mdb-tables, which the Access reader's tests compare with

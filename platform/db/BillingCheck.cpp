@@ -28,6 +28,9 @@ const TableColumns kBillingColumns[] = {
 // Serial dates of the years 100 to 9999, and the finite doubles.
 constexpr const char* kDateRange = "BETWEEN -657434.0 AND 2958465.999999999";
 constexpr const char* kAmountRange = "BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308";
+// What a column's amounts may add up to, counted without their signs: every sum and difference a
+// report prints stays below it, so none overflows SQL's whole numbers (2^63) or becomes infinite.
+constexpr const char* kSumLimit = "9e18";
 
 struct Table {
     QString name;        // as the file spells it
@@ -115,9 +118,7 @@ public:
                                          conditions.join(QStringLiteral(" OR "))));
         if (checkSqlite(m_db, sqlite3_step(find.get()), m_file) != SQLITE_ROW)
             return;
-        const QString key = table.key == QLatin1String("rowid")
-                                ? QStringLiteral("row %1").arg(text(find.get(), 0))
-                                : QStringLiteral("the row with %1 %2").arg(table.key, text(find.get(), 0));
+        const QString key = rowName(table, find.get());
         for (std::size_t i = 0; i < rules.size(); ++i) {
             const int column = int(i) + 1;
             const QString value = describe(find.get(), column, rules[i]);
@@ -128,7 +129,71 @@ public:
         }
     }
 
+    // Refuses the first of columns whose amounts add up, without their signs, to more than any sum
+    // may hold. One pass over the table for all of them.
+    void checkSums(const Table& table, const QStringList& columns) const {
+        QStringList sums;
+        for (const QString& column : columns)
+            sums.append(QStringLiteral("total(abs(%1 + 0.0)) <= %2")
+                            .arg(quoteIdentifier(column), QLatin1String(kSumLimit)));
+        const SqliteStatement sum =
+            prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2")
+                                    .arg(sums.join(QStringLiteral(", ")), quoteIdentifier(table.name)));
+        if (checkSqlite(m_db, sqlite3_step(sum.get()), m_file) != SQLITE_ROW)
+            return;
+        for (int i = 0; i < columns.size(); ++i)
+            if (sqlite3_column_int(sum.get(), i) == 0)
+                fail(QStringLiteral("%1: the amounts of %2.%3 add up to more than a report can show")
+                         .arg(m_file, table.name, columns[i]));
+    }
+
+    // Refuses a table in which two rows hold the same value of column: a join on it would count
+    // the rows that name it twice. The message names the first row that repeats an earlier one.
+    void checkUnique(const Table& table, const QString& column) const {
+        const QString c = quoteIdentifier(column);
+        const QString t = quoteIdentifier(table.name);
+        const SqliteStatement quick =
+            prepareSqlite(m_db, QStringLiteral("SELECT count(%1) = count(DISTINCT %1) FROM %2").arg(c, t));
+        if (checkSqlite(m_db, sqlite3_step(quick.get()), m_file) == SQLITE_ROW &&
+            sqlite3_column_int(quick.get(), 0) != 0)
+            return;
+        const SqliteStatement find = prepareSqlite(
+            m_db, QStringLiteral("SELECT k, v FROM (SELECT rowid AS r, %1 AS k, %2 AS v, row_number() OVER "
+                                 "(PARTITION BY %2 ORDER BY rowid) AS n FROM %3 WHERE %2 IS NOT NULL) "
+                                 "WHERE n = 2 ORDER BY r LIMIT 1")
+                      .arg(quoteIdentifier(table.key), c, t));
+        if (checkSqlite(m_db, sqlite3_step(find.get()), m_file) != SQLITE_ROW)
+            return;
+        fail(QStringLiteral("%1: %2.%3 must not repeat, but %4 holds %5 as an earlier row does")
+                 .arg(m_file, table.name, column, rowName(table, find.get()), text(find.get(), 1)));
+    }
+
+    // Refuses a transaction whose client is not in CLIENTS, or names none: a report would leave
+    // it out of its rows while its totals line counts it.
+    void checkClients(const Table& trans, const QString& clientOfTrans, const Table& clients,
+                      const QString& clientId) const {
+        const SqliteStatement find = prepareSqlite(
+            m_db,
+            QStringLiteral("SELECT t.%1, t.%2 FROM %3 AS t LEFT JOIN %4 AS c ON c.%5 = t.%2 "
+                           "WHERE c.%5 IS NULL LIMIT 1")
+                .arg(quoteIdentifier(trans.key), quoteIdentifier(clientOfTrans), quoteIdentifier(trans.name),
+                     quoteIdentifier(clients.name), quoteIdentifier(clientId)));
+        if (checkSqlite(m_db, sqlite3_step(find.get()), m_file) != SQLITE_ROW)
+            return;
+        const QString value = sqlite3_column_type(find.get(), 1) == SQLITE_NULL ? QStringLiteral("no value")
+                                                                                : text(find.get(), 1);
+        fail(QStringLiteral("%1: %2.%3 must name a client of %4, but %5 holds %6")
+                 .arg(m_file, trans.name, clientOfTrans, clients.name, rowName(trans, find.get()), value));
+    }
+
 private:
+    // The row whose key is in the first column of row, in words.
+    static QString rowName(const Table& table, sqlite3_stmt* row) {
+        return table.key == QLatin1String("rowid")
+                   ? QStringLiteral("row %1").arg(text(row, 0))
+                   : QStringLiteral("the row with %1 %2").arg(table.key, text(row, 0));
+    }
+
     // The value in words when it breaks the rule; empty when it keeps it.
     QString describe(sqlite3_stmt* row, int column, const Rule& rule) const {
         switch (sqlite3_column_type(row, column)) {
@@ -179,11 +244,20 @@ void checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName) {
             checker.column(table, column);
         tables.push_back(std::move(table));
     }
+    const Table& clients = tables[0];
     const Table& trans = tables[1];
+    const Table& categories = tables[2];
     const QString date = checker.column(trans, "DATE");
-    checker.checkValues(trans, {{date, kDateRange, "dates"},
-                                {checker.column(trans, "Total Amount Due"), kAmountRange, "amounts"},
-                                {checker.column(trans, "Amount Paid"), kAmountRange, "amounts"}});
+    const QString due = checker.column(trans, "Total Amount Due");
+    const QString paid = checker.column(trans, "Amount Paid");
+    checker.checkValues(
+        trans,
+        {{date, kDateRange, "dates"}, {due, kAmountRange, "amounts"}, {paid, kAmountRange, "amounts"}});
+    checker.checkSums(trans, {due, paid});
+    const QString clientId = checker.column(clients, "ClientID");
+    checker.checkUnique(clients, clientId);
+    checker.checkUnique(categories, checker.column(categories, "ProductCode"));
+    checker.checkClients(trans, checker.column(trans, "CLIENTID"), clients, clientId);
     snapshot.addDateColumn(trans.name, date);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // What the reports rely on of a billing file, checked once on each fresh snapshot: the tables
 // CLIENTS, TRANS and INEXTB with the columns the queries read (names match ignoring case), serial
-// dates in TRANS.DATE whatever its declared type, and numeric, finite amounts (or no value, which SQL
-// leaves out of sums and comparisons). A report is thus never made from a file whose rows would drop
-// out of it or add up wrongly for a value of the wrong kind.
+// dates in TRANS.DATE whatever its declared type, numeric, finite amounts (or no value, which SQL
+// leaves out of sums and comparisons) whose sums stay far from overflowing, a client in CLIENTS for
+// every transaction, and no ClientID or ProductCode twice. A report is thus never made from a file
+// whose rows would drop out of it, count twice or add up wrongly.
 
 #include <QString>
 
@@ -12,7 +13,7 @@ namespace yvo::db {
 class FileSnapshot;
 
 // Throws DbError with one message naming the file, and for a bad value the table, the column and
-// the first offending row's key, e.g. "YVO.mdb has no table INEXTB". Marks TRANS.DATE as a date
+// the first offending row's key (for sums too large, the column), e.g. "YVO.mdb has no table INEXTB". Marks TRANS.DATE as a date
 // column of the snapshot. fileName is the file the snapshot was read from.
 void checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName);
 

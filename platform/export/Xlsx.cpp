@@ -10,6 +10,9 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <locale.h>
 #include <memory>
 #include <stdexcept>
 #include <xlsxwriter.h>
@@ -18,15 +21,45 @@ namespace yvo::exporting {
 
 namespace {
 
+// libxlsxwriter prints numbers with the C library's printf, which follows the process's LC_NUMERIC
+// (Qt sets it from the environment): in a locale with a decimal comma a cell would hold "1234,5",
+// which no spreadsheet reads as a number. While it lives, this thread formats numbers as C does.
+class CNumbers {
+public:
+    CNumbers() : m_c(newlocale(LC_ALL_MASK, "C", locale_t(nullptr))) {
+        if (!m_c)
+            throw std::runtime_error("no C locale");
+        m_previous = uselocale(m_c);
+    }
+    ~CNumbers() {
+        uselocale(m_previous);
+        freelocale(m_c);
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous = nullptr;
+};
+
 struct WorkbookCloser {
     void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
 };
 // Closing writes the file; a workbook given up on is closed into the temporary folder and discarded.
 using Workbook = std::unique_ptr<lxw_workbook, WorkbookCloser>;
 
+// Fails with libxlsxwriter's reason, or for a file it could not write the system's (errno, which
+// it reports only on its own stderr): "No space left on device" rather than "Zip generic error".
 void check(lxw_error error, const char* what) {
-    if (error != LXW_NO_ERROR)
-        throw std::runtime_error(std::string(what) + ": " + lxw_strerror(error));
+    if (error == LXW_NO_ERROR)
+        return;
+    const int system = errno;
+    const bool fromFile = error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE ||
+                          error == LXW_ERROR_READING_TMPFILE || error == LXW_ERROR_ZIP_FILE_OPERATION ||
+                          error == LXW_ERROR_ZIP_FILE_ADD || error == LXW_ERROR_ZIP_CLOSE;
+    throw std::runtime_error(std::string(what) + ": " +
+                             (fromFile && system != 0 ? std::strerror(system) : lxw_strerror(error)));
 }
 
 // Built-in formats 14 and 22: a date, and a date with the time, each shown in the reader's locale.
@@ -240,6 +273,7 @@ void writeXlsx(std::span<const Table> tables, QIODevice& device) {
         throw std::runtime_error("no temporary folder");
     const QByteArray workPath = QFile::encodeName(folder.path());
     const QString bookPath = folder.filePath(QStringLiteral("book.xlsx"));
+    const CNumbers numbers;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char*>(workPath.constData());

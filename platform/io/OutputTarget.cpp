@@ -160,12 +160,19 @@ void OutputTarget::commit() {
     if (auto* file = qobject_cast<QSaveFile*>(m_device.get())) {
         const auto status = statOf(m_path);
         checkNotProtected(m_fileName, resolvedPath(m_fileName), status ? &*status : nullptr);
+        // QSaveFile forgets a failed write's reason by the time it commits ("Unknown error"), and
+        // commits a file whose last buffered bytes could not be written or synced (a full disk
+        // leaves it short or empty): both are checked here, with the system's reason.
+        if (file->error() != QFileDevice::NoError || !file->flush())
+            refuse(m_fileName, file->errorString());
+        if (::fsync(file->handle()) != 0)
+            refuse(m_fileName, systemError(errno));
         if (!file->commit())
             refuse(m_fileName, file->errorString());
         return;
     }
     auto* file = static_cast<QFile*>(m_device.get());
-    if (!file->flush())
+    if (file->error() != QFileDevice::NoError || !file->flush())
         refuse(m_fileName, file->errorString());
     file->close();
 }

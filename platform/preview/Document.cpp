@@ -39,15 +39,20 @@ void Document::generate(report::Report& report) {
 }
 
 void Document::open(report::SavedReport saved) {
+    // Each page is decoded once, for its outline entries; one that is damaged throws before anything
+    // of this document changes.
+    std::vector<OutlineEntry> outline;
+    QSizeF paper;
+    for (int index = 0; index < saved.pages.size(); ++index)
+        addPageInfo(saved.pages.page(index), index, paper, outline);
     stop();
     m_report = nullptr;
     m_decoded.clear();
-    m_outline.clear();
+    m_outline = std::move(outline);
+    m_paper = paper;
     m_error = nullptr;
     m_pages = std::move(saved.pages);
     m_opened = std::move(saved.info);
-    for (int index = 0; index < pageCount(); ++index)
-        addPageInfo(m_pages.page(index), index);
     if (pageCount() > 0)
         Q_EMIT pagesAdded(0);
     Q_EMIT finished();
@@ -76,11 +81,12 @@ std::shared_ptr<const report::Page> Document::page(int index) const {
     return m_decoded.back().second;
 }
 
-void Document::addPageInfo(const report::Page& page, int index) {
+void Document::addPageInfo(const report::Page& page, int index, QSizeF& paper,
+                           std::vector<OutlineEntry>& outline) {
     if (index == 0)
-        m_paper = page.paper;
+        paper = page.paper;
     for (const report::GroupStart& start : page.groupStarts)
-        m_outline.push_back(OutlineEntry{start.key, start.level, index, start.top});
+        outline.push_back(OutlineEntry{start.key, start.level, index, start.top});
 }
 
 void Document::stop() {
@@ -117,7 +123,7 @@ void Document::generateSome() {
             auto page = m_run->nextPage();
             if (!page)
                 break;
-            addPageInfo(*page, pageCount());
+            addPageInfo(*page, pageCount(), m_paper, m_outline);
             m_pages.add(*page);
         } while (slice.elapsed() < kSliceMs);
     } catch (...) {

@@ -71,8 +71,9 @@ Q_SIGNALS:
 private:
     void generateSome();
     void endRun();
-    // Takes the page's group starts into the outline, and the paper of the first.
-    void addPageInfo(const report::Page& page, int index);
+    // Takes the page's group starts into outline, and the paper of the first into paper.
+    static void addPageInfo(const report::Page& page, int index, QSizeF& paper,
+                            std::vector<OutlineEntry>& outline);
 
     report::Report* m_report = nullptr;
     std::unique_ptr<report::LayoutRun> m_run;

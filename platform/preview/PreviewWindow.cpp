@@ -388,8 +388,9 @@ PreviewWindow* PreviewWindow::openReportFile(const QString& fileName) {
     report::SavedReport saved = report::readSavedReport(fileName);
     auto window = std::make_unique<PreviewWindow>();
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // Opening reads every page once, for the outline: a damaged one is met before the window shows.
+    report::withPagesOf(fileName, [&] { window->open(std::move(saved)); });
     window->showInFront();
-    window->open(std::move(saved));
     return window.release(); // it deletes itself when closed
 }
 

@@ -2,10 +2,12 @@
 
 #include <QDataStream>
 #include <QtEndian>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <zlib.h>
 
 // A record, before compression, little-endian, in columns so that like values lie together and
 // compress well:
@@ -28,8 +30,12 @@ constexpr quint32 kMaxRecordBytes = 64u << 20;
 constexpr quint32 kMaxStyles = 65536;
 constexpr qsizetype kMaxFontText = 1000; // characters of a family or style name
 constexpr quint32 kMaxFamilies = 64;
+constexpr double kMinFontSize = 0.5;  // points or pixels
 constexpr double kMaxFontSize = 1000; // points or pixels
 constexpr double kMaxPaper = 10000;   // mm
+// Places, widths and tops (mm) a painter and the PDF writer take: ten times the largest paper, so
+// an item may stand off its page, yet far from where coordinates overflow in device units.
+constexpr double kMaxPlace = 10 * kMaxPaper;
 constexpr int kMaxGroupLevel = 255;
 constexpr int kCompression = 6;
 
@@ -69,7 +75,19 @@ public:
         return value;
     }
     double number() { return finite<double, quint64>("a number is not finite"); }
-    float width() { return finite<float, quint32>("a width is not finite"); }
+    // A place on or near the page, in mm.
+    double place() {
+        const double value = number();
+        if (std::abs(value) > kMaxPlace)
+            fail("a place lies far off the page");
+        return value;
+    }
+    float width() {
+        const float value = finite<float, quint32>("a width is not finite");
+        if (!(value >= 0 && value <= kMaxPlace))
+            fail("a width is impossible");
+        return value;
+    }
     QString text(quint32 length) {
         need(qint64(length) * 2);
         QString text(qsizetype(length), Qt::Uninitialized);
@@ -108,14 +126,37 @@ Place placeOf(const DrawItem& item) {
     return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
+// The record's data, inflated in steps into the size its first four bytes claim (qCompress's
+// format) and never past it: a record that inflates to more, or to less, is damaged.
 QByteArray uncompressed(QByteArrayView record) {
     if (record.size() < 4)
         fail("it ends too soon");
     const quint32 claimed = qFromBigEndian<quint32>(record.data());
     if (claimed > kMaxRecordBytes)
         fail("it claims too many bytes");
-    const QByteArray data = qUncompress(reinterpret_cast<const uchar*>(record.data()), record.size());
-    if (data.size() != qsizetype(claimed))
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        throw std::bad_alloc();
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&stream, inflateEnd);
+    QByteArray data;
+    data.reserve(qsizetype(claimed) + 1);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(record.data() + 4));
+    stream.avail_in = uInt(record.size() - 4);
+    constexpr quint32 kStep = 1u << 20;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        // One byte beyond the claim shows a record that would inflate to more.
+        const quint32 room = std::min(kStep, claimed + 1 - quint32(data.size()));
+        const qsizetype at = data.size();
+        data.resize(at + qsizetype(room));
+        stream.next_out = reinterpret_cast<Bytef*>(data.data() + at);
+        stream.avail_out = room;
+        status = inflate(&stream, Z_NO_FLUSH);
+        data.resize(data.size() - qsizetype(stream.avail_out));
+        if (quint32(data.size()) > claimed)
+            fail("its compressed data are broken");
+    }
+    if (status != Z_STREAM_END || quint32(data.size()) != claimed)
         fail("its compressed data are broken");
     return data;
 }
@@ -196,7 +237,7 @@ Page decodePage(QByteArrayView record, std::shared_ptr<const TextStyles> styles)
     std::vector<Place> places(count);
     for (double Place::*part : {&Place::a, &Place::b, &Place::c, &Place::d})
         for (Place& place : places)
-            place.*part = in.number();
+            place.*part = in.place();
 
     in.need(qint64(texts) * (2 + 4 + 4 + 4) + qint64(fills) * 4 + qint64(characters) * 2);
     std::vector<TextRun> runs(texts);
@@ -248,7 +289,7 @@ Page decodePage(QByteArrayView record, std::shared_ptr<const TextStyles> styles)
         start.level = in.take<qint32>();
         if (start.level < 0 || start.level > kMaxGroupLevel)
             fail("a group's level is impossible");
-        start.top = in.number();
+        start.top = in.place();
         page.groupStarts.push_back(std::move(start));
     }
     if (!in.atEnd())
@@ -271,6 +312,13 @@ void writeFont(QDataStream& out, const QFont& font) {
         << quint8(font.hintingPreference()) << quint32(font.styleStrategy()) << quint8(font.styleHint());
 }
 
+// A family or style name as fonts are named: printable characters, whole UTF-16, not too long.
+bool isFontName(const QString& name) {
+    return name.size() <= kMaxFontText && name.isValidUtf16() &&
+           std::none_of(name.begin(), name.end(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 QFont readFont(QDataStream& in, const std::function<void(bool)>& check) {
     quint32 mask = 0, familyCount = 0, strategy = 0;
     in >> mask >> familyCount;
@@ -279,7 +327,7 @@ QFont readFont(QDataStream& in, const std::function<void(bool)>& check) {
     for (quint32 i = 0; i < familyCount; ++i) {
         QString family;
         in >> family;
-        check(family.size() <= kMaxFontText);
+        check(isFontName(family));
         families << family;
     }
     QString styleName;
@@ -290,14 +338,15 @@ QFont readFont(QDataStream& in, const std::function<void(bool)>& check) {
     in >> styleName >> pointSize >> pixelSize >> weight >> style >> underline >> overline >> strikeOut >>
         fixedPitch >> kerning >> stretch >> spacingType >> letterSpacing >> wordSpacing >> capitalization >>
         hinting >> strategy >> styleHint;
-    const bool sized =
-        (pointSize > 0 && pointSize <= kMaxFontSize) || (pixelSize > 0 && pixelSize <= kMaxFontSize);
-    check(styleName.size() <= kMaxFontText && sized && weight >= 1 && weight <= 1000 &&
-          style <= QFont::StyleOblique && stretch >= 0 && stretch <= 4000 &&
-          spacingType <= QFont::AbsoluteSpacing && std::isfinite(letterSpacing) &&
-          std::abs(letterSpacing) <= 1000 && std::isfinite(wordSpacing) && std::abs(wordSpacing) <= 1000 &&
-          capitalization <= QFont::Capitalize && hinting <= QFont::PreferFullHinting &&
-          styleHint <= QFont::Fantasy && strategy <= 0xFFFF);
+    // A font is sized in pixels or in points, never both: the other size reads -1.
+    const bool sized = pixelSize > 0
+                           ? pixelSize <= kMaxFontSize && pointSize == -1
+                           : pixelSize == -1 && pointSize >= kMinFontSize && pointSize <= kMaxFontSize;
+    check(isFontName(styleName) && sized && weight >= 1 && weight <= 1000 && style <= QFont::StyleOblique &&
+          stretch >= 0 && stretch <= 4000 && spacingType <= QFont::AbsoluteSpacing &&
+          std::isfinite(letterSpacing) && std::abs(letterSpacing) <= 1000 && std::isfinite(wordSpacing) &&
+          std::abs(wordSpacing) <= 1000 && capitalization <= QFont::Capitalize &&
+          hinting <= QFont::PreferFullHinting && styleHint <= QFont::Fantasy && strategy <= 0xFFFF);
 
     QFont font;
     const auto set = [mask](QFont::ResolveProperties property) { return (mask & property) != 0; };

@@ -91,25 +91,31 @@ SavedReport parseSavedReport(const QByteArray& bytes, const QString& fileName) {
         throw damaged();
     report.info.made = QDateTime::fromMSecsSinceEpoch(made, Qt::UTC);
 
-    std::vector<QByteArray> records;
-    records.reserve(count);
-    for (quint32 i = 0; i < count; ++i) {
-        quint64 offset = 0;
-        quint32 size = 0;
+    // The records lie after the index, in page order, none overlapping another: every range is
+    // checked before a byte is copied, so the copies never exceed the file.
+    std::vector<std::pair<quint64, quint32>> ranges(count);
+    quint64 end = quint64(in.device()->pos()) + quint64(count) * 12;
+    for (auto& [offset, size] : ranges) {
         in >> offset >> size;
-        if (in.status() != QDataStream::Ok || offset > quint64(bytes.size()) ||
+        if (in.status() != QDataStream::Ok || offset < end || offset > quint64(bytes.size()) ||
             size > quint64(bytes.size()) - offset)
             throw damaged();
+        end = offset + size;
+    }
+    std::vector<QByteArray> records;
+    records.reserve(count);
+    for (const auto& [offset, size] : ranges)
         records.push_back(bytes.mid(qsizetype(offset), qsizetype(size)));
-    }
     report.pages = PageStore(std::move(styles), std::move(records));
-    try {
-        for (int i = 0; i < report.pages.size(); ++i)
-            report.pages.page(i);
-    } catch (const RecordError&) {
-        throw damaged();
-    }
     return report;
+}
+
+void withPagesOf(const QString& fileName, const std::function<void()>& use) {
+    try {
+        use();
+    } catch (const RecordError&) {
+        throw fileError(fileName, " is damaged");
+    }
 }
 
 SavedReport readSavedReport(const QString& fileName) {

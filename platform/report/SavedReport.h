@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 class QIODevice;
 
@@ -39,11 +40,16 @@ void writeSavedReport(QIODevice& device, const SavedReportInfo& info, const Page
 // Throws std::runtime_error "Cannot write <file>: <reason>".
 void saveReportFile(const QString& fileName, const SavedReportInfo& info, const PageStore& pages);
 
-// Reads a saved report with every page checked. Throws std::runtime_error with one message:
-// "<file> is not a saved report" for a file of another kind, "<file> is damaged" for a truncated
-// or broken one, "<file> was saved by a newer version of this program" for a later format.
+// Reads a saved report: its header, style table and index, checked, and its pages' records as they
+// are, each checked when it is decoded, so that a page is inflated once when it is needed rather
+// than once more on opening. Throws std::runtime_error with one message: "<file> is not a saved
+// report" for a file of another kind, "<file> is damaged" for a truncated or broken one, "<file> was
+// saved by a newer version of this program" for a later format.
 SavedReport readSavedReport(const QString& fileName);
 // The same for the file's bytes; fileName is for the messages.
 SavedReport parseSavedReport(const QByteArray& bytes, const QString& fileName);
+// Runs use, which decodes pages of the saved report read from fileName: a damaged page record it
+// meets (RecordError) ends it with "<file> is damaged".
+void withPagesOf(const QString& fileName, const std::function<void()>& use);
 
 } // namespace yvo::report

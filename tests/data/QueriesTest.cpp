@@ -65,7 +65,8 @@ TEST(StoredSql, EveryQueryHoldsItsLinesExactly) {
 }
 
 // A small business: two identical client rows, case-different category names, an odd type code,
-// transactions on the range's edges, a transaction of a missing client and one of a missing product.
+// transactions on the range's edges and one of a missing product. (A transaction of a missing client
+// is refused by the file check: TrustTest.)
 const QString kFixture = QStringLiteral(R"(
 INSERT INTO CLIENTS VALUES (1, 'Ann', 'Lee', 'Acme', 0, 0, 0),
                            (2, 'Ann', 'Lee', 'Acme', 0, 0, 0),
@@ -77,7 +78,6 @@ INSERT INTO TRANS VALUES
   (2, 2, 11, %2, 50, 20),
   (3, 3, 20, %3, 30, 30),
   (4, 3, 20, %4, 999, 999),
-  (5, 9, 10, %2, 70, 0),
   (6, 1, 99, %2, 80, 0),
   (7, 3, 10, %5, 40, NULL),
   (8, 3, 40, %2, 5, 5),
@@ -113,8 +113,8 @@ TEST_F(Queries, DetailMergesEqualClientsGroupsCaseAndKeepsRangeEndsInclusive) {
                     .arg(q.fieldByName(u"TotalDue").asFloat())
                     .arg(q.fieldByName(u"TotalPaid").asFloat())
                     .arg(q.fieldByName(u"Lnum").asBoolean());
-    // Ordered by the grouping columns; the end date's 18:00 transaction is out, the missing client's
-    // and the missing product's are out, and 'Consulting' and 'CONSULTING' form one category.
+    // Ordered by the grouping columns; the end date's 18:00 transaction is out, the missing product's
+    // is out, and 'Consulting' and 'CONSULTING' form one category.
     EXPECT_EQ(rows,
               (QStringList{QStringLiteral("Consulting/Ann/Lee/Acme/150/120/0"),
                            QStringLiteral("Lower/Bob/Roe//5/5/1"), QStringLiteral("Misc/Ann/Lee/Acme/7/7/0"),
@@ -193,7 +193,7 @@ TEST_F(Queries, OpenAccountListsUnpaidTransactionsOfKnownClientsAndProducts) {
         EXPECT_GT(q.fieldByName(u"Balance").asFloat(), 0);
         EXPECT_EQ(q.fieldByName(u"Date").kind(), FieldKind::DateTime);
     }
-    // Paid in full, the null amount paid, the missing client and the missing product are not listed.
+    // Paid in full, the null amount paid and the missing product are not listed.
     EXPECT_EQ(rows, (QStringList{QStringLiteral("50-20=30 CONSULTING Ann")}));
     ASSERT_EQ(q.fieldCount(), 8);
     const QStringList names = {QStringLiteral("amountdue"),  QStringLiteral("amountpaid"),

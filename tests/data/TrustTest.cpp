@@ -225,6 +225,36 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"BinaryAmount", QStringLiteral("INSERT INTO TRANS VALUES (5, 1, 10, 45366, x'00ff', 5);"),
                  "YVO.mdb: TRANS.Total Amount Due must hold amounts, but the row with TransID 5 holds binary "
                  "data"},
+        FileCase{"TransactionOfADeletedClient",
+                 QStringLiteral("INSERT INTO TRANS VALUES (6, 2, 10, 45366, 5, 5);"),
+                 "YVO.mdb: TRANS.CLIENTID must name a client of CLIENTS, but the row with TransID 6 holds 2"},
+        FileCase{"TransactionOfNoClient",
+                 QStringLiteral("INSERT INTO TRANS VALUES (6, NULL, 10, 45366, 5, 5);"),
+                 "YVO.mdb: TRANS.CLIENTID must name a client of CLIENTS, but the row with TransID 6 holds no "
+                 "value"},
+        FileCase{"ClientIdTwice",
+                 QStringLiteral("CREATE TABLE c2 AS SELECT * FROM CLIENTS; DROP TABLE CLIENTS;"
+                                "ALTER TABLE c2 RENAME TO CLIENTS;"
+                                "INSERT INTO CLIENTS VALUES (2, 'Bo', 'Ek', 'B', 0, 0, 0),"
+                                " (1, 'Al', 'Ma', 'C', 0, 0, 0), (2, 'Cy', 'Ro', 'D', 0, 0, 0);"),
+                 "YVO.mdb: CLIENTS.ClientID must not repeat, but row 3 holds 1 as an earlier row does"},
+        FileCase{"ProductCodeTwice",
+                 QStringLiteral("CREATE TABLE i2 AS SELECT * FROM INEXTB; DROP TABLE INEXTB;"
+                                "ALTER TABLE i2 RENAME TO INEXTB;"
+                                "INSERT INTO INEXTB VALUES (20, 'Rent again', 'EX');"),
+                 "YVO.mdb: INEXTB.ProductCode must not repeat, but row 3 holds 20 as an earlier row does"},
+        FileCase{"AmountsWhoseSumOverflows",
+                 QStringLiteral(
+                     "INSERT INTO TRANS VALUES (6, 1, 10, 45366, 1e308, 5), (7, 1, 10, 45366, 1e308, 5);"),
+                 "YVO.mdb: the amounts of TRANS.Total Amount Due add up to more than a report can show"},
+        FileCase{"AmountsWhoseSignedSumCancels",
+                 QStringLiteral(
+                     "INSERT INTO TRANS VALUES (6, 1, 10, 45366, 5, 1e308), (7, 1, 10, 45366, 5, -1e308);"),
+                 "YVO.mdb: the amounts of TRANS.Amount Paid add up to more than a report can show"},
+        FileCase{"WholeAmountsBeyondSqlSums",
+                 QStringLiteral("INSERT INTO TRANS VALUES (6, 1, 10, 45366, 9223372036854775807, 5),"
+                                " (7, 1, 10, 45366, -9223372036854775808, 5);"),
+                 "YVO.mdb: the amounts of TRANS.Total Amount Due add up to more than a report can show"},
         FileCase{"NamesInOtherLetterCase",
                  QStringLiteral("ALTER TABLE INEXTB RENAME TO x; ALTER TABLE x RENAME TO inextb;"
                                 "ALTER TABLE TRANS RENAME COLUMN DATE TO Date;"),

@@ -2,6 +2,8 @@
 // refused, FIFOs and devices written into, regular files replaced only when complete.
 #include "platform/io/OutputTarget.h"
 
+#include "tests/support/FullDisk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -179,6 +181,23 @@ TEST_F(OutputTargets, ADeviceIsWrittenIntoNeverReplaced) {
     struct stat status {};
     ASSERT_EQ(::stat("/dev/null", &status), 0);
     EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+TEST_F(OutputTargets, AFullDiskSaysSoAndLeavesNothing) {
+    const QString full = "Cannot write %1: No space left on device";
+    // A few bytes that stay in the write buffer until the end, and more than it holds.
+    for (const QByteArray& bytes : {QByteArray("%PDF-1.4"), QByteArray(200000, 'x')})
+        EXPECT_EQ(writeThrough("/dev/full", bytes), full.arg("/dev/full")) << bytes.size();
+
+    yvo::test::FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << "no right to mount a full disk";
+    for (const QByteArray& bytes : {QByteArray("%PDF-1.4"), QByteArray(200000, 'x')}) {
+        const QString report = disk.filePath("report.pdf");
+        EXPECT_EQ(writeThrough(report, bytes), full.arg(report)) << bytes.size();
+        EXPECT_FALSE(QFile::exists(report)) << bytes.size();
+        EXPECT_EQ(QDir(disk.filePath(".")).entryList(QDir::Files | QDir::Hidden), QStringList{"fill"});
+    }
 }
 
 } // namespace

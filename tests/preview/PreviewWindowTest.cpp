@@ -10,6 +10,7 @@
 #include "platform/preview/PageView.h"
 #include "platform/preview/ThumbnailsPanel.h"
 #include "platform/ui/ErrorGuard.h"
+#include "tests/support/HostileSavedReports.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace yvo::report;
 using namespace yvo::preview;
@@ -415,5 +417,41 @@ TEST(PreviewWindow, ASavedReportOpensInANewWindowThatWorksLikeAnyOther) {
     EXPECT_TRUE(errors.first().startsWith(dir.filePath("other.yvr") + " is not a saved report"))
         << errors.first().toStdString();
     EXPECT_EQ(previewWindows().size(), 1u);
+    yvo::ui::setErrorPresenter(previous);
+}
+
+// The hostile saved reports yvo-export refuses, opened from the preview's Open: one message each,
+// no window, nothing drawn, and the process's peak memory far below 512 MB.
+TEST(PreviewWindow, AHostileSavedReportGivesOneMessageAndNoWindow) {
+    QTemporaryDir dir;
+    QStringList errors;
+    const auto previous =
+        yvo::ui::setErrorPresenter([&errors](const QString&, const QString& text) { errors << text; });
+    Fixture f(120, 20);
+    PreviewWindow window;
+    window.show();
+    window.generate(f.report);
+    finishGeneration(window);
+    const QString good = dir.filePath("good.yvr");
+    window.saveReportFile(good);
+    QFile read(good);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QString file = dir.filePath("hostile.yvr");
+    for (const auto& c : yvo::test::hostileSavedReports(read.readAll())) {
+        QFile hostile(file);
+        ASSERT_TRUE(hostile.open(QIODevice::WriteOnly));
+        hostile.write(c.bytes);
+        hostile.close();
+        errors.clear();
+        answerSaveDialog(file);
+        window.openFromDialog();
+        ASSERT_EQ(errors.size(), 1) << c.why;
+        EXPECT_TRUE(errors.first().startsWith(file + " is damaged"))
+            << c.why << ": " << errors.first().toStdString();
+        EXPECT_EQ(previewWindows().size(), 1u) << c.why;
+    }
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 512 * 1024);
     yvo::ui::setErrorPresenter(previous);
 }

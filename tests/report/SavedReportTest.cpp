@@ -3,12 +3,16 @@
 #include "platform/report/SavedReport.h"
 
 #include "platform/io/OutputTarget.h"
+#include "platform/report/PdfWriter.h"
 #include "platform/report/Report.h"
 
+#include <QBuffer>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <bit>
 #include <gtest/gtest.h>
 
 using namespace yvo::report;
@@ -48,7 +52,7 @@ Page makePage(std::shared_ptr<const TextStyles> styles, int n = 0) {
     page.items.push_back(TextRun{QRectF(150, 35, 30, 4.2), 45, 5, 0, 11.1f});
     page.items.push_back(TextRun{QRectF(150, 45, 30, 4.2), 0, 8, 0, 17.3f}); // again from the start
     page.items.push_back(TextRun{QRectF(150, 55, 30, 4.2), 44, 6, 0, 1e-3f});
-    page.items.push_back(LineItem{QLineF(-1.5, 1e300, 0, -0.0)});
+    page.items.push_back(LineItem{QLineF(-1.5, 99999.123456789012, 0, -0.0)});
     page.groupStarts = {{QStringLiteral("Consulting"), 0, 44.0}, {QString(), 1, 120.125}};
     return page;
 }
@@ -118,6 +122,37 @@ QByteArray savedBytes(const PageStore& store) {
     return read.readAll();
 }
 
+// A saved report of one page whose first text style is in font.
+QByteArray savedWithFont(const QFont& font) {
+    TextStyles styles = *makeStyles();
+    styles[0].font = font;
+    PageStore store;
+    store.add(makePage(std::make_shared<const TextStyles>(std::move(styles))));
+    return savedBytes(store);
+}
+
+// bytes with the first occurrence of what replaced by with (of the same size).
+QByteArray patched(QByteArray bytes, const QByteArray& what, const QByteArray& with) {
+    const qsizetype at = bytes.indexOf(what);
+    EXPECT_GE(at, 0);
+    EXPECT_EQ(what.size(), with.size());
+    if (at >= 0)
+        bytes.replace(at, what.size(), with);
+    return bytes;
+}
+
+// A double and a 32-bit integer as QDataStream writes them (big-endian).
+QByteArray bigEndian(double value) {
+    QByteArray bytes(8, Qt::Uninitialized);
+    qToBigEndian(std::bit_cast<quint64>(value), bytes.data());
+    return bytes;
+}
+QByteArray bigEndian(qint32 value) {
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
 // The uncompressed bytes of a record, changed by edit, compressed again.
 QByteArray edited(const QByteArray& record, const std::function<void(QByteArray&)>& edit) {
     QByteArray data = qUncompress(record);
@@ -125,10 +160,15 @@ QByteArray edited(const QByteArray& record, const std::function<void(QByteArray&
     return qCompress(data);
 }
 
-// The message reading bytes as a saved report gives, or "" when they read.
+// The message reading bytes as a saved report and decoding each of its pages gives, or "" when they
+// read.
 std::string readError(const QByteArray& bytes) {
     try {
-        parseSavedReport(bytes, QStringLiteral("q1.yvr"));
+        const SavedReport saved = parseSavedReport(bytes, QStringLiteral("q1.yvr"));
+        withPagesOf(QStringLiteral("q1.yvr"), [&] {
+            for (int i = 0; i < saved.pages.size(); ++i)
+                saved.pages.page(i);
+        });
         return "";
     } catch (const std::runtime_error& error) {
         return error.what();
@@ -316,20 +356,143 @@ TEST(SavedReport, ADamagedTruncatedOrForeignFileGivesOneMessage) {
          damaged},
         {"bytes after the last group start",
          withRecord(edited(record, [](QByteArray& data) { data.append('x'); })), damaged},
+        // Values Qt would be handed to draw with: each in range, or the file is damaged.
+        {"a font sized in points whose pixel size is flipped to 2^31-1",
+         patched(good, bigEndian(10.0) + bigEndian(qint32(-1)),
+                 bigEndian(10.0) + bigEndian(qint32(0x7FFFFFFF))),
+         damaged},
+        {"a point size of 6.7e-308",
+         patched(good, bigEndian(10.0) + bigEndian(qint32(-1)), bigEndian(6.7e-308) + bigEndian(qint32(-1))),
+         damaged},
+        {"a font sized both in points and in pixels",
+         patched(good, bigEndian(10.0) + bigEndian(qint32(-1)), bigEndian(10.0) + bigEndian(qint32(12))),
+         damaged},
+        {"a family name with a control character",
+         patched(good, QByteArray("\0A\0r\0i\0a\0l", 10), QByteArray("\0A\0r\0\x1b\0a\0l", 10)), damaged},
+        {"a place far off the page",
+         withRecord(edited(record,
+                           [&](QByteArray& data) {
+                               qToLittleEndian(std::bit_cast<quint64>(1e300), data.data() + 28 + items);
+                           })),
+         damaged},
+        {"a text wider than any page",
+         withRecord(edited(record,
+                           [&](QByteArray& data) {
+                               const qsizetype widths = styleColumn + 2 * 6 + 4 * 6 + 4 * 6;
+                               qToLittleEndian(std::bit_cast<quint32>(3e38f), data.data() + widths);
+                           })),
+         damaged},
+        {"a negative text width",
+         withRecord(edited(record,
+                           [&](QByteArray& data) {
+                               const qsizetype widths = styleColumn + 2 * 6 + 4 * 6 + 4 * 6;
+                               qToLittleEndian(std::bit_cast<quint32>(-1.0f), data.data() + widths);
+                           })),
+         damaged},
+        // Index entries: every range after the index, in page order, none overlapping another.
+        {"two pages on one record",
+         [&] {
+             QByteArray bytes = good;
+             const qsizetype indexAt = good.size() - record.size() - store.record(1).size() - 24;
+             bytes.replace(indexAt + 12, 12, bytes.mid(indexAt, 12));
+             return bytes;
+         }(),
+         damaged},
+        {"pages in the opposite order",
+         [&] {
+             QByteArray bytes = good;
+             const qsizetype indexAt = good.size() - record.size() - store.record(1).size() - 24;
+             bytes.replace(indexAt, 24, bytes.mid(indexAt + 12, 12) + bytes.mid(indexAt, 12));
+             return bytes;
+         }(),
+         damaged},
+        {"a page on the header",
+         [&] {
+             QByteArray bytes = good;
+             const qsizetype indexAt = good.size() - record.size() - store.record(1).size() - 24;
+             qToBigEndian<quint64>(8, bytes.data() + indexAt);
+             return bytes;
+         }(),
+         damaged},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readError(c.bytes), c.message) << c.name;
+    EXPECT_EQ(readError(savedWithFont(Report::makeFont(10))), "");
+    for (const double points : {6.7e-308, 1e4}) {
+        QFont font = Report::makeFont(10);
+        font.setPointSizeF(points);
+        EXPECT_EQ(readError(savedWithFont(font)), damaged) << points;
+    }
+    QFont pixels = Report::makeFont(10);
+    pixels.setPixelSize(0x7FFFFFFF);
+    EXPECT_EQ(readError(savedWithFont(pixels)), damaged);
 
-    // Every cut of the file, and every byte of its header and index changed, gives a message or a
-    // sound file; none crashes (run under the sanitizers too).
+    // Every cut of the file gives a message. Every single flipped bit of its header and index gives
+    // a message or a file that reads; where the bit is in the first text style (whose font reaches
+    // Qt), the pages of a file that reads write as PDF. None crashes (run under the sanitizers too).
     for (qsizetype size = 0; size < good.size(); ++size)
         EXPECT_NE(readError(good.left(size)), "") << size;
+    const SavedReportInfo info = makeInfo();
+    const qsizetype styles =
+        8 + 2 + 3 * 4 + 2 * (info.name.size() + info.caption.size() + info.billingFile.size()) + 8;
+    constexpr qsizetype kFirstStyleBytes = 120; // count, font (one family), alignment and sizes
     const qsizetype records = good.size() - record.size() - store.record(1).size();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("flipped.pdf"));
     for (qsizetype at = 0; at < records; ++at) {
-        QByteArray bytes = good;
-        bytes[at] = char(~bytes[at]);
-        readError(bytes);
+        for (int bit = 0; bit < 8; ++bit) {
+            QByteArray bytes = good;
+            bytes[at] = char(bytes[at] ^ (1 << bit));
+            if (readError(bytes).empty() && at >= styles && at < styles + kFirstStyleBytes) {
+                EXPECT_NO_THROW(writePdf(parseSavedReport(bytes, QStringLiteral("q1.yvr")).pages, pdf))
+                    << at << " " << bit;
+            }
+        }
     }
+}
+
+// Opening reads the header, the style table and the index; a page's record is inflated and checked
+// only when the page is read, so a page is read once, when it is needed.
+TEST(SavedReport, APageIsReadWhenItIsNeededAndItsDamageNamesTheFile) {
+    const PageStore store = makeStore(2);
+    QByteArray bytes = savedBytes(store);
+    bytes[bytes.size() - 10] = char(bytes[bytes.size() - 10] ^ 0x10); // in the last page's record
+    const SavedReport saved = parseSavedReport(bytes, QStringLiteral("q1.yvr"));
+    ASSERT_EQ(saved.pages.size(), 2);
+    EXPECT_EQ(describe(saved.pages.page(0)), describe(store.page(0)));
+    try {
+        withPagesOf(QStringLiteral("q1.yvr"), [&] { saved.pages.page(1); });
+        ADD_FAILURE() << "a damaged page was read";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "q1.yvr is damaged");
+    }
+}
+
+// A file of format version 1 as this program wrote it (a Detailed report, German formats): users
+// keep saved reports for years, so it must read, and write back, exactly as it is.
+TEST(SavedReport, AFileOfFormatVersion1StaysReadable) {
+    const QString file = QStringLiteral(YVO_SOURCE_DIR "/tests/report/data/detailed-de_DE-v1.yvr");
+    const SavedReport saved = readSavedReport(file);
+    EXPECT_EQ(saved.info.name, "Detailed Report 01.01.2025 to 31.12.2026");
+    EXPECT_EQ(saved.info.caption, "Paid date between 01.01.2025 to 31.12.2026");
+    ASSERT_EQ(saved.pages.size(), 3);
+    QStringList texts;
+    withPagesOf(file, [&] {
+        for (int i = 0; i < saved.pages.size(); ++i) {
+            const Page page = saved.pages.page(i);
+            for (const TextItem* text : page.texts())
+                texts << text->text();
+        }
+    });
+    for (const char* text :
+         {"Detailed Report", "Consulting Fees", "1st Avenue Books", "3 Rivers Hotel", "12.229"})
+        EXPECT_TRUE(texts.contains(text)) << text;
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    QBuffer again;
+    again.open(QIODevice::WriteOnly);
+    writeSavedReport(again, saved.info, saved.pages);
+    EXPECT_EQ(again.data(), read.readAll());
 }
 
 TEST(SavedReport, IsWrittenWholeAndNeverOntoTheBillingFile) {

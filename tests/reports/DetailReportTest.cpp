@@ -60,8 +60,8 @@ TEST(DetailReport, GroupsRowsRestoresDigitsAndTotals) {
         QStringLiteral("INSERT INTO CLIENTS VALUES"
                        " (1, 'Anna', 'Smith', '\u00A2st Avenue Books', 1, 0, 0)," // company coded, flag yes
                        " (2, 'Bob', 'Jones', '\u00A2st Avenue Books', 0, 0, 0),"  // the same, flag no
-                       " (3, 'Carl', '\u00A3ee', 'Acme', 0, 0, 1),"               // first name flag only
-                       " (4, '', '', 'Empty Names', 0, 1, 1);") +                 // flags yes, names empty
+                       " (3, 'Carl', '\u00A3ee', 'Acme', 0, 0, 1)," // first name flag, not coded
+                       " (4, '', '', 'Empty Names', 0, 1, 1);") +   // flags yes, names empty
         transaction(1, 1, 1, "2024-03-01", 1234.5, 1000) +
         transaction(2, 2, 1, "2024-03-31", 0.4, -0.4) + transaction(3, 3, 1, "2024-03-15", 100, 100) +
         transaction(4, 4, 2, "2024-03-10", 50, 20) +
@@ -75,7 +75,7 @@ TEST(DetailReport, GroupsRowsRestoresDigitsAndTotals) {
         QStringList{"Detailed Report", "Paid date between 3/1/2024 to 3/31/2024"} + header("Consulting") +
         QStringList{"1,235", "1,000", "1st Avenue Books", "Smith", "Anna"} +
         QStringList{"", "", "\u00A2st Avenue Books", "Jones", "Bob"} + // |0.4| rounds to 0: empty cells
-        QStringList{"100", "100", "Acme", "\u00A3ee", "-arl"} +
+        QStringList{"100", "100", "Acme", "\u00A3ee", "Carl"} +
         QStringList{"Total by Category", "1,335", "1,100"} + header("Rent") +
         QStringList{"50", "20", "Empty Names", "", ""} + QStringList{"Total by Category", "50", "20"} +
         QStringList{"Total Due:", "Total Paid:", "1,385", "1,120", "Net Income : $1.00 - $0.00 = $1.00"};
@@ -151,7 +151,7 @@ TEST(DetailReport, ALongCategoryGoesOnWithoutHeadings) {
     EXPECT_NEAR(pages[1].texts().front()->rect.top(), 12.7 + 0.9, 1e-9);
 }
 
-TEST(RestoreLeadingDigit, ReplacesTheFirstCharacterByTheFirstDigitOfItsCodeLess161) {
+TEST(RestoreLeadingDigit, RestoresACodedDigitAndLeavesAnyOtherNameAsStored) {
     struct Case {
         const char* why;
         QString name;
@@ -161,22 +161,20 @@ TEST(RestoreLeadingDigit, ReplacesTheFirstCharacterByTheFirstDigitOfItsCodeLess1
         {"161 gives 0", QStringLiteral("\u00A1 Main Street"), QStringLiteral("0 Main Street")},
         {"162 gives 1", QStringLiteral("\u00A2st Avenue Books"), QStringLiteral("1st Avenue Books")},
         {"170 gives 9", QStringLiteral("\u00AAth"), QStringLiteral("9th")},
-        {"171 gives the first digit of 10", QStringLiteral("\u00ABx"), QStringLiteral("1x")},
-        {"181 gives the first digit of 20", QStringLiteral("\u00B5x"), QStringLiteral("2x")},
-        {"250 gives 8", QStringLiteral("\u00FAx"), QStringLiteral("8x")},
-        {"255 gives 9", QStringLiteral("\u00FFx"), QStringLiteral("9x")},
-        {"an ordinary letter gives a minus sign", QStringLiteral("Anna"), QStringLiteral("-nna")},
-        {"160 gives a minus sign", QStringLiteral("\u00A0x"), QStringLiteral("-x")},
-        {"a cp1252 letter of 128-159 gives a minus sign", QStringLiteral("\u20ACuro"),
-         QStringLiteral("-uro")},
-        {"a character without a cp1252 code gives a minus sign", QStringLiteral("\u03A9mega"),
-         QStringLiteral("-mega")},
-        {"a character outside the basic plane is one character", QStringLiteral("\U0001F600ok"),
-         QStringLiteral("-ok")},
         {"the rest keeps its full text", QStringLiteral("\u00A3\u041C\u00E9"),
          QStringLiteral("2\u041C\u00E9")},
         {"one character", QStringLiteral("\u00A5"), QStringLiteral("4")},
         {"empty stays empty", QString(), QString()},
+        // Not coded: the flag is set on a name that was never changed, which stays as stored.
+        {"an ordinary letter", QStringLiteral("Benjamin"), QStringLiteral("Benjamin")},
+        {"a digit already", QStringLiteral("1st Avenue"), QStringLiteral("1st Avenue")},
+        {"160", QStringLiteral("\u00A0x"), QStringLiteral("\u00A0x")},
+        {"171", QStringLiteral("\u00ABx"), QStringLiteral("\u00ABx")},
+        {"255", QStringLiteral("\u00FFx"), QStringLiteral("\u00FFx")},
+        {"a cp1252 letter of 128-159", QStringLiteral("\u20ACuro"), QStringLiteral("\u20ACuro")},
+        {"a character without a cp1252 code", QStringLiteral("\u03A9mega"), QStringLiteral("\u03A9mega")},
+        {"a character outside the basic plane", QStringLiteral("\U0001F600ok"),
+         QStringLiteral("\U0001F600ok")},
     };
     for (const Case& c : cases) {
         QString name = c.name;

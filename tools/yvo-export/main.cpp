@@ -216,7 +216,7 @@ public:
                 pages.add(*page);
             if (!m_options.pdf.isEmpty())
                 yvo::report::writePdf(pages, m_options.pdf,
-                                       {report.documentName, yvo::report::userName(), m_options.archive});
+                                      {report.documentName, yvo::report::userName(), m_options.archive});
             const yvo::report::SavedReportInfo info{report.documentName, report.caption, made,
                                                     QFileInfo(m_options.database).absoluteFilePath()};
             yvo::exporting::writeInto(*yvr, m_options.yvr, [&](QIODevice& device) {
@@ -250,9 +250,15 @@ void writeOpened(const Options& options) {
     std::optional<yvo::io::OutputTarget> yvr;
     if (!options.yvr.isEmpty())
         yvr.emplace(options.yvr);
-    if (!options.pdf.isEmpty())
-        yvo::report::writePdf(saved.pages, options.pdf,
-                                 {saved.info.name, yvo::report::userName(), options.archive});
+    // Each page is read once: as the PDF is written, or else to check it before it is copied.
+    yvo::report::withPagesOf(options.open, [&] {
+        if (!options.pdf.isEmpty())
+            yvo::report::writePdf(saved.pages, options.pdf,
+                                  {saved.info.name, yvo::report::userName(), options.archive});
+        else
+            for (int index = 0; index < saved.pages.size(); ++index)
+                saved.pages.page(index);
+    });
     if (yvr)
         yvo::exporting::writeInto(*yvr, options.yvr, [&](QIODevice& device) {
             yvo::report::writeSavedReport(device, saved.info, saved.pages);
