@@ -48,6 +48,7 @@ packages=(
     at-spi2-core          # the AT-SPI bus that screen readers use (tests/accessibility)
     python3-pyatspi       # reading the program over AT-SPI in that test
     qt6-gtk-platformtheme # the GTK theme (Adwaita dark) in tools/screenshot-desktop.sh
+    openbox               # the window manager of that script's X picture
 )
 
 missing=()

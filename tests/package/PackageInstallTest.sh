@@ -77,12 +77,12 @@ if command -v update-mime-database >/dev/null && command -v gio >/dev/null && co
     share=$work/share
     mkdir -p "$share/mime/packages" "$share/applications"
     cp "$root/usr/share/mime/packages/$id.xml" "$share/mime/packages/"
-    cp -r /usr/share/mime/packages/freedesktop.org.xml "$share/mime/packages/"
+    cp /usr/share/mime/packages/freedesktop.org.xml "$share/mime/packages/"
+    export XDG_DATA_DIRS=$share XDG_DATA_HOME=$work/home-share XDG_CONFIG_HOME=$work/config
     update-mime-database "$share/mime"
     sed "s|^Exec=/opt/corvessa-report/|Exec=$program/|" "$root/usr/share/applications/$id.desktop" \
         >"$share/applications/$id.desktop"
     command -v update-desktop-database >/dev/null && update-desktop-database "$share/applications"
-    export XDG_DATA_DIRS=$share XDG_DATA_HOME=$work/home-share XDG_CONFIG_HOME=$work/config
     export XDG_CURRENT_DESKTOP=GNOME # xdg-mime asks gio, which reads the MIME database
     for file in summary.yvr summary-copy.bin; do
         type=$(xdg-mime query filetype "$work/$file")
