@@ -202,7 +202,7 @@ void PageView::announcePage() {
         return;
     QAccessibleEvent named(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
-    QAccessibleEvent text(this, QAccessible::TextUpdated);
+    QAccessibleTextUpdateEvent text(this, 0, QString(), pageText());
     QAccessible::updateAccessibility(&text);
 }
 

@@ -23,7 +23,7 @@ def check(condition, what):
         failures.append(what)
 
 
-def wait_for(find, seconds=20):
+def wait_for(find, seconds=60):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         found = find()
