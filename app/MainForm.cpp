@@ -21,12 +21,16 @@
 #include "reports/RptOpenAccount.h"
 #include "reports/RptSummaryForm.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 #include <type_traits>
 #include <utility>
@@ -107,6 +111,7 @@ constexpr State shown = State::Shown;
 constexpr State hidden = State::Hidden;
 constexpr State selected = State::Selected;
 constexpr int checkListItemHeight = 13;
+constexpr QSize clientSize(370, 333);
 
 #define FIELD(name) &field<&TFmain::name>, #name
 
@@ -204,6 +209,7 @@ void build(TFmain& form, const Control& c, QWidget& w) {
         QPalette palette = radio.palette();
         palette.setColor(QPalette::Window, c.colour);
         palette.setColor(QPalette::Button, c.colour);
+        palette.setColor(QPalette::Base, clWindow); // the white circle of the black dot
         radio.setPalette(palette);
         radio.setAutoFillBackground(true);
         radio.setChecked(c.state == State::Selected); // before its handler is bound: no event
@@ -269,6 +275,51 @@ void build(TFmain& form, const Control& c, QWidget& w) {
         w.hide();
 }
 
+// What a screen reader finds in the window: a dialog whose children are the controls a sighted user
+// sees. The hidden buttons, and what lies wholly under a control stacked above it (the heading under
+// the list, the outer bevel under the picture), are left out.
+class MainWindowAccessible : public QAccessibleWidget {
+public:
+    explicit MainWindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Dialog) {}
+
+    static QAccessibleInterface* create(const QString& className, QObject* object) {
+        if (className == QLatin1String("TFmain"))
+            return new MainWindowAccessible(static_cast<QWidget*>(object));
+        return nullptr;
+    }
+
+    int childCount() const override { return int(seen().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<QWidget*> children = seen();
+        if (index < 0 || index >= int(children.size()))
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(children[std::size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const std::vector<QWidget*> children = seen();
+        const auto it = std::find(children.begin(), children.end(), child ? child->object() : nullptr);
+        return it == children.end() ? -1 : int(it - children.begin());
+    }
+
+private:
+    std::vector<QWidget*> seen() const {
+        const QWidget* window = widget();
+        std::vector<QWidget*> stacked; // lowest first
+        for (QObject* object : window->children())
+            if (auto* child = qobject_cast<QWidget*>(object);
+                child && !child->isWindow() && child->isVisible())
+                stacked.push_back(child);
+        std::vector<QWidget*> result;
+        for (auto it = stacked.begin(); it != stacked.end(); ++it) {
+            const QRect shown = (*it)->geometry() & window->rect();
+            if (std::none_of(it + 1, stacked.end(),
+                             [&](QWidget* above) { return above->geometry().contains(shown); }))
+                result.push_back(*it);
+        }
+        return result;
+    }
+};
+
 TFmain::Clock& currentClock() {
     static TFmain::Clock current = &QDateTime::currentDateTime;
     return current;
@@ -282,21 +333,54 @@ TFmain::TFmain(QWidget* parent)
     applyWindowSettings();
     createControls();
     updateRadioTabStops();
+    describeForScreenReaders();
     DTPStart->setFocus();
 }
 
+// Screen readers name the controls after the headings a sighted user reads beside them, the start
+// and end dates apart, and see the window as a dialog of what shows (MainWindowAccessible).
+void TFmain::describeForScreenReaders() {
+    [[maybe_unused]] static const bool accessible = [] {
+        QAccessible::installFactory(&MainWindowAccessible::create);
+        return true;
+    }();
+    DTPStart->setAccessibleName(QStringLiteral("Payment date from"));
+    DTPEnd->setAccessibleName(QStringLiteral("Payment date to"));
+    CLBCat->setAccessibleName(QStringLiteral("Product categories"));
+    for (QRadioButton* radio : {RBIncome, RBExpense, RBBoth})
+        radio->setAccessibleDescription(QStringLiteral("Product type"));
+    Label1->setBuddy(DTPStart);
+    Label3->setBuddy(DTPEnd);
+    Label2->setBuddy(CLBCat);
+}
+
 // The window's own settings: a fixed dialog frame with only a close box, 370 x 333 pixels of client
-// area, pale yellow (never seen under the picture), and the design font.
+// area, pale yellow (never seen under the picture), the desktop's default colours whatever its
+// theme, and the design font.
 void TFmain::applyWindowSettings() {
     setObjectName(QStringLiteral("Fmain"));
     setWindowTitle(QStringLiteral("Corvessa Report Generator"));
-    setFixedSize(370, 333);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, clInfoBk);
-    palette.setColor(QPalette::WindowText, clWindowText);
-    palette.setColor(QPalette::ButtonText, clWindowText);
-    setPalette(palette);
+    setFixedSize(clientSize);
+    setPalette(classicPalette(clInfoBk));
     setFont(yvo::ui::msSansSerif());
+}
+
+// The window offers no maximise box, yet a window manager or compositor may still maximise it or
+// make it fill the screen, and a Wayland compositor then ends a client whose window does not cover
+// exactly the area given. So in those states the size is free (the controls stay where they are,
+// on the window's colour). It is fixed again once the window is back to its own size (resizeEvent):
+// shrinking it sooner, while the compositor still holds it maximised, would end the program too.
+void TFmain::followWindowState(Qt::WindowState state) {
+    if (state == Qt::WindowMaximized || state == Qt::WindowFullScreen) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void TFmain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->size() == clientSize && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        setFixedSize(clientSize);
 }
 
 TFmain::~TFmain() = default;
@@ -331,6 +415,8 @@ void TFmain::updateRadioTabStops() {
 }
 
 void TFmain::showEvent(QShowEvent* event) {
+    connect(windowHandle(), &QWindow::windowStateChanged, this, &TFmain::followWindowState,
+            Qt::UniqueConnection);
     // Centred on the screen, whatever position the window had.
     if (!event->spontaneous()) {
         QRect frame = frameGeometry();

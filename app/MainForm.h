@@ -96,11 +96,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyWindowSettings();
+    void followWindowState(Qt::WindowState state);
     void createControls();
     void updateRadioTabStops();
+    void describeForScreenReaders();
     void LoadCategories();
     void ApplyCategoryFilter(yvo::text::StringList& SQL);
     void ComputeNetIncome();

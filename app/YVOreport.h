@@ -6,7 +6,8 @@
 // in its FormCreate), the three report forms FrptDetail, FRptSummary, FRptOpenAccount, and last
 // dmOpenAccount. Each is complete, creation handler included, before the next is created; a failing
 // handler is shown in the error box and start-up goes on. The open-invoices report names a query of
-// the module created after it, and is bound to it once that module exists.
+// the module created after it, and is bound to it once that module exists. Saved reports dropped on
+// the main window open in preview windows.
 
 #include "platform/ui/ModuleOwner.h"
 

@@ -45,6 +45,16 @@ packages=(
     imagemagick           # screen grabs in tools/screenshot-program.sh
     cups                  # a real print queue for the print tests (tools/start-print-queue.sh)
     printer-driver-cups-pdf
+    qt6-wayland           # Qt's Wayland platform: the program on GNOME and KDE sessions, and its test
+    weston                # a headless Wayland compositor for that test (tests/wayland)
+    shared-mime-info      # update-mime-database: the saved reports' file type in the package's test
+    libglib2.0-bin        # gio: opening a saved report as the desktop does, in the package's test
+    xdg-utils             # xdg-mime: what the desktop takes a saved report for, in the package's test
+    dbus                  # dbus-run-session: a session bus for the accessibility test
+    at-spi2-core          # the AT-SPI bus that screen readers use (tests/accessibility)
+    python3-pyatspi       # reading the program over AT-SPI in that test
+    qt6-gtk-platformtheme # the GTK theme (Adwaita dark) in tools/screenshot-desktop.sh
+    openbox               # the window manager of that script's X picture
 )
 
 missing=()

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Makes the print queue the print tests use: a CUPS PDF printer named YvoPdf, which writes each job
-# as a PDF file into the PDF folder of the user who printed it. Starts the CUPS scheduler where it
-# is not running. Where the scheduler cannot start (no cups installed, no rights) it says so and
-# ends without error: the tests that need the queue then skip.
+# Makes the print queues the print tests use: CUPS PDF printers named YvoPdf and YvoPdfA4 (its paper
+# A4), which write each job as a PDF file into the PDF folder of the user who printed it. Starts the
+# CUPS scheduler where it is not running. Where the scheduler cannot start (no cups installed, no
+# rights) it says so and ends without error: the tests that need the queues then skip.
 set -u
 # This system's own scheduler, through its socket: over the network port, the scheduler of another
 # system sharing the network (the host of a chroot) could answer and print elsewhere.
 export CUPS_SERVER=/run/cups/cups.sock
 queue=YvoPdf
+a4queue=YvoPdfA4
 ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 
 running() { lpstat -r 2>/dev/null | grep -q "scheduler is running"; }
@@ -31,12 +32,18 @@ if ! running; then
     echo "start-print-queue: the CUPS scheduler cannot start here; print queue tests skip"
     exit 0
 fi
-if ! lpstat -p "$queue" >/dev/null 2>&1; then
-    admin=lpadmin
-    [ "$(id -u)" -eq 0 ] || admin="sudo -n lpadmin"
-    if ! $admin -p "$queue" -E -v cups-pdf:/ -P "$ppd" 2>/dev/null; then
-        echo "start-print-queue: the queue $queue cannot be added; print queue tests skip"
-        exit 0
+admin=lpadmin
+[ "$(id -u)" -eq 0 ] || admin="sudo -n lpadmin"
+# The second queue's paper is A4 whatever the driver's default: the print dialog's test needs a
+# queue whose paper is not the report's.
+for setup in "$queue" "$a4queue -o PageSize=A4"; do
+    read -r name options <<<"$setup"
+    if ! lpstat -p "$name" >/dev/null 2>&1; then
+        # shellcheck disable=SC2086 # the options are words
+        if ! $admin -p "$name" -E -v cups-pdf:/ -P "$ppd" $options 2>/dev/null; then
+            echo "start-print-queue: the queue $name cannot be added; print queue tests skip"
+            exit 0
+        fi
     fi
-fi
-echo "start-print-queue: $queue is ready"
+    echo "start-print-queue: $name is ready"
+done

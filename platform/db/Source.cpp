@@ -149,8 +149,11 @@ std::shared_ptr<const FileSnapshot> Source::snapshot() {
 FileKind detectFileKind(const QString& fileName) {
     const QString shown = QDir::toNativeSeparators(fileName);
     QFileInfo info(fileName);
+    // Says where the file is looked for and how to get it there: the program reads only that place.
     if (!info.exists())
-        throw DbError(QStringLiteral("Could not find file '%1'").arg(shown));
+        throw DbError(QStringLiteral("Could not find file '%1'.\nThe billing file is read from that place: "
+                                     "put it in %2, or a link to it named %3.")
+                          .arg(shown, QDir::toNativeSeparators(info.absolutePath()), info.fileName()));
     if (info.isDir())
         throw DbError(QStringLiteral("'%1' is a folder, not a billing database file").arg(shown));
     QFile file(fileName);

@@ -23,7 +23,9 @@ FindBar::FindBar(const Document& document, PageView& view, QWidget* parent)
     createControls();
     connect(m_searching, &QTimer::timeout, this, &FindBar::searchSome);
     connect(&document, &Document::pagesAdded, this, &FindBar::pagesAdded);
-    m_view.setMatches([this](int page) { return m_search.matchesOn(page); });
+    // The matches are marked only while the bar shows: closing it takes the marks away.
+    m_view.setMatches(
+        [this](int page) { return isHidden() ? std::vector<Match>() : m_search.matchesOn(page); });
     hide();
 }
 
@@ -33,6 +35,7 @@ void FindBar::createControls() {
     auto* close = new QToolButton(this);
     close->setIcon(icon(Glyph::Close));
     close->setToolTip(tr("Close the find bar (Esc)"));
+    close->setAccessibleName(tr("Close the find bar"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [this] {
         hide();
@@ -41,15 +44,18 @@ void FindBar::createControls() {
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("findText"));
     m_field->setPlaceholderText(tr("Find"));
+    m_field->setAccessibleName(tr("Find text"));
     m_field->setClearButtonEnabled(true);
     m_field->installEventFilter(this);
     auto* previous = new QToolButton(this);
     previous->setIcon(icon(Glyph::Up));
     previous->setToolTip(tr("Previous match (Shift+F3)"));
+    previous->setAccessibleName(tr("Previous match"));
     previous->setAutoRaise(true);
     auto* next = new QToolButton(this);
     next->setIcon(icon(Glyph::Down));
     next->setToolTip(tr("Next match (F3)"));
+    next->setAccessibleName(tr("Next match"));
     next->setAutoRaise(true);
     m_matchCase = new QCheckBox(tr("Match case"), this);
     m_status = new QLabel(this);
@@ -72,6 +78,17 @@ void FindBar::open() {
     show();
     m_field->setFocus();
     m_field->selectAll();
+}
+
+void FindBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_view.viewport()->update();
+}
+
+void FindBar::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_view.setCurrentMatch(-1, {});
+    m_view.viewport()->update();
 }
 
 void FindBar::setText(const QString& text) {

@@ -4,6 +4,8 @@
 #include "platform/preview/TextSearch.h"
 #include "platform/report/Painter.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -26,8 +28,63 @@ const std::vector<int>& PageView::zoomSteps() {
     return steps;
 }
 
+namespace {
+
+// What a screen reader gets of the page view: a document named after the page in view ("Page 3 of
+// 12"), whose text is that page's, in reading order. It only reads: no caret, no selection.
+class PageViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit PageViewAccessible(PageView* view) : QAccessibleWidget(view, QAccessible::Document) {}
+
+    static QAccessibleInterface* create(const QString& className, QObject* object) {
+        if (className == QLatin1String("yvo::preview::PageView"))
+            return new PageViewAccessible(static_cast<PageView*>(object));
+        return nullptr;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name)
+            return view().pageName();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QString text(int startOffset, int endOffset) const override {
+        return pageText().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(pageText().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+
+private:
+    PageView& view() const { return *static_cast<PageView*>(widget()); }
+    QString pageText() const { return view().pageText(); }
+};
+
+} // namespace
+
 PageView::PageView(const Document& document, QWidget* parent)
     : QAbstractScrollArea(parent), m_document(document) {
+    [[maybe_unused]] static const bool accessible = [] {
+        QAccessible::installFactory(&PageViewAccessible::create);
+        return true;
+    }();
     m_images.setMaxCost(kKeptKilobytes);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Dark);
@@ -123,7 +180,30 @@ void PageView::setCurrent(int index) {
         updateScrollBars();
         viewport()->update();
     }
+    announcePage();
     Q_EMIT currentPageChanged(index);
+}
+
+QString PageView::pageName() const {
+    return tr("Page %1 of %2")
+        .arg(m_document.pageCount() == 0 ? 0 : m_current + 1)
+        .arg(m_document.pageCount());
+}
+
+QString PageView::pageText() const {
+    if (m_current >= m_document.pageCount())
+        return {};
+    return readingText(*m_document.page(m_current));
+}
+
+// A screen reader hears the page in view by its name, and reads its new text.
+void PageView::announcePage() {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    QAccessibleTextUpdateEvent text(this, 0, QString(), pageText());
+    QAccessible::updateAccessibility(&text);
 }
 
 // The current page is the one taking most of the view; on a tie the current page stays.
@@ -385,6 +465,7 @@ void PageView::scrollContentsBy(int, int) {
 void PageView::pagesAdded() {
     updateScrollBars();
     viewport()->update();
+    announcePage(); // the count in its name, and the first page's text
 }
 
 } // namespace yvo::preview

@@ -54,6 +54,10 @@ public:
     // The image a page is drawn from at the present zoom (drawn now if it is not kept).
     QImage pageImage(int index);
 
+    // For screen readers: "Page 3 of 12", and the current page's text in reading order.
+    QString pageName() const;
+    QString pageText() const;
+
 Q_SIGNALS:
     void currentPageChanged(int index);
     void zoomChanged();
@@ -77,6 +81,7 @@ private:
     void updateCurrentPage();
     void applyZoom(double dotsPerMm, QPoint anchor);
     void setCurrent(int index);
+    void announcePage();
 
     const Document& m_document;
     bool m_continuous = true;

@@ -9,16 +9,20 @@
 #include "platform/preview/OutlinePanel.h"
 #include "platform/preview/Output.h"
 #include "platform/preview/PageView.h"
+#include "platform/preview/ReportFiles.h"
 #include "platform/preview/ThumbnailsPanel.h"
 #include "platform/report/PdfWriter.h"
 #include "platform/report/Report.h"
 #include "platform/ui/ErrorGuard.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -34,19 +38,93 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <set>
 
 namespace yvo::preview {
+
+namespace {
+
+// Where the last Save or Open of this run went, and the file type Save last wrote: the next Save or
+// Open dialog starts from there.
+struct LastFile {
+    QString folder;
+    QString saveType;
+};
+
+LastFile& lastFile() {
+    static LastFile last;
+    return last;
+}
+
+// Whether the user pressed OK in a dialog opened from the print dialog: its printer properties,
+// where the paper, orientation and margins are chosen.
+class PagePropertiesWatch : public QObject {
+public:
+    explicit PagePropertiesWatch(QDialog& printDialog) : m_printDialog(printDialog) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool pageChosen() const { return m_pageChosen; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && isPropertiesDialog(watched) && m_watched.insert(watched).second)
+            connect(static_cast<QDialog*>(watched), &QDialog::accepted, this,
+                    [this] { m_pageChosen = true; });
+        return false;
+    }
+
+private:
+    bool isPropertiesDialog(QObject* object) const {
+        if (object == &m_printDialog || !qobject_cast<QDialog*>(object))
+            return false;
+        for (QObject* parent = object->parent(); parent; parent = parent->parent())
+            if (parent == &m_printDialog)
+                return true;
+        return false;
+    }
+
+    QDialog& m_printDialog;
+    std::set<QObject*> m_watched;
+    bool m_pageChosen = false;
+};
+
+// The zoom box as a screen reader gets it: named "Zoom", the zoom its value. (Qt names an editable
+// combo box after its text on Linux.)
+class ZoomBoxAccessible : public QAccessibleWidget {
+public:
+    explicit ZoomBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    static QAccessibleInterface* create(const QString& className, QObject* object) {
+        if (className == QLatin1String("QComboBox") && object->objectName() == QLatin1String("zoomBox"))
+            return new ZoomBoxAccessible(static_cast<QComboBox*>(object));
+        return nullptr;
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value)
+            return static_cast<QComboBox*>(widget())->currentText();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+} // namespace
 
 PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent), m_document(new Document(this)) {
     createControls();
     createActions();
     bindEvents();
     updateState();
+    acceptReportFileDrops(*this);
 }
 
 PreviewWindow::~PreviewWindow() = default;
 
 void PreviewWindow::createControls() {
+    // Before the zoom box exists: a screen reader's view of a widget is made once.
+    [[maybe_unused]] static const bool accessible = [] {
+        QAccessible::installFactory(&ZoomBoxAccessible::create);
+        return true;
+    }();
     setWindowTitle(tr("Print Preview"));
     m_view = new PageView(*m_document, this);
     m_find = new FindBar(*m_document, *m_view, this);
@@ -54,6 +132,8 @@ void PreviewWindow::createControls() {
     m_thumbnails = new ThumbnailsPanel(*m_document, *m_view, this);
 
     auto* side = new QTabWidget(this);
+    m_outline->setAccessibleName(tr("Contents"));
+    m_thumbnails->setAccessibleName(tr("Thumbnails"));
     side->addTab(m_outline, tr("Contents"));
     side->addTab(m_thumbnails, tr("Thumbnails"));
     auto* pages = new QWidget(this);
@@ -71,7 +151,7 @@ void PreviewWindow::createControls() {
 
     m_progressLabel = new QLabel(this);
     m_progressLabel->setMinimumWidth(
-        m_progressLabel->fontMetrics().horizontalAdvance(QStringLiteral("100 %")) + 8);
+        m_progressLabel->fontMetrics().horizontalAdvance(tr("Generated %1 %").arg(100)) + 8);
     m_progressBar = new QProgressBar(this);
     m_progressBar->setRange(0, 100);
     m_progressBar->setTextVisible(false);
@@ -87,12 +167,14 @@ void PreviewWindow::createControls() {
     m_pageBox->setAlignment(Qt::AlignRight);
     m_pageBox->setMaximumWidth(m_pageBox->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     m_pageBox->setToolTip(tr("Go to page (Ctrl+G)"));
+    m_pageBox->setAccessibleName(tr("Page number"));
     m_pageCount = new QLabel(this);
     m_zoomBox = new QComboBox(this);
     m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
     m_zoomBox->setEditable(true);
     m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
     m_zoomBox->setToolTip(tr("Zoom (Ctrl+Plus, Ctrl+Minus, Ctrl+wheel)"));
+    m_zoomBox->setAccessibleName(tr("Zoom"));
     for (const int step : PageView::zoomSteps())
         m_zoomBox->addItem(tr("%1 %").arg(step), step);
     m_zoomBox->addItem(tr("Whole Page"), -1);
@@ -255,7 +337,8 @@ void PreviewWindow::updateState() {
     const int count = m_document->pageCount();
     const int current = count == 0 ? 0 : currentPage() + 1;
     const int progress = qRound(m_document->progress() * 100);
-    m_progressLabel->setText(tr("%1 %").arg(progress));
+    // Named, so it does not read as a zoom level beside the zoom box.
+    m_progressLabel->setText(tr("Generated %1 %").arg(progress));
     m_progressBar->setValue(progress);
     m_progressBar->setVisible(generating());
     m_pageLabel->setText(tr("Page %1 of %2").arg(current).arg(count));
@@ -289,13 +372,21 @@ void PreviewWindow::printerSetup() {
 void PreviewWindow::print() {
     if (generating() || pageCount() == 0)
         return;
+    // The job, and the file a PDF printer writes, bear the report's name and dates.
+    m_printer.setDocName(documentName());
+    const QPageLayout page = m_printer.pageLayout(); // the report's, or the set-up the user chose
     QPrintDialog dialog(&m_printer, this);
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage |
                       QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
                       QAbstractPrintDialog::PrintCollateCopies);
     dialog.setMinMax(1, m_document->pageCount());
+    const PagePropertiesWatch properties(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    // A printer picked in the dialog brings its own default paper (A4 with many drivers): the page
+    // stays the report's unless the user chose another in the printer's properties.
+    if (!properties.pageChosen())
+        m_printer.setPageLayout(page);
     const auto [from, to] = printedRange(m_printer, currentPage(), m_document->pageCount());
     yvo::ui::guarded([&] { printPages(m_printer, m_document->store(), from, to); });
 }
@@ -319,17 +410,23 @@ void PreviewWindow::saveToPdf() {
     const QString archiveFilter = tr("PDF/A (archive) (*.pdf)");
     const report::Report* report = m_document->report();
     const bool data = report && report->dataTable;
-    QFileDialog dialog(this, tr("Save Report"), suggestedFileName(documentName()), pdfFilter);
+    const QString suggested = suggestedFileName(documentName());
+    QFileDialog dialog(this, tr("Save Report"),
+                       lastFile().folder.isEmpty() ? suggested : QDir(lastFile().folder).filePath(suggested),
+                       pdfFilter);
     dialog.setNameFilters(data ? QStringList{pdfFilter, archiveFilter, savedFilter, xlsxFilter, csvFilter}
                                : QStringList{pdfFilter, archiveFilter, savedFilter});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+    const auto takeSuffixOf = [&](const QString& filter) {
         dialog.setDefaultSuffix(filter == xlsxFilter    ? QStringLiteral("xlsx")
                                 : filter == csvFilter   ? QStringLiteral("csv")
                                 : filter == savedFilter ? QStringLiteral("yvr")
                                                         : QStringLiteral("pdf"));
-    });
+    };
+    if (dialog.nameFilters().contains(lastFile().saveType))
+        dialog.selectNameFilter(lastFile().saveType);
+    takeSuffixOf(dialog.selectedNameFilter());
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, takeSuffixOf);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString chosen = dialog.selectedFiles().constFirst();
@@ -345,6 +442,7 @@ void PreviewWindow::saveToPdf() {
         filter = csvFilter;
     else if (suffix == u"pdf" && filter != archiveFilter)
         filter = pdfFilter;
+    lastFile() = {QFileInfo(chosen).absolutePath(), filter};
     yvo::ui::guarded([&] {
         if (data && filter == xlsxFilter)
             saveXlsx(withSuffix(chosen, u".xlsx"));
@@ -378,10 +476,12 @@ void PreviewWindow::saveReportFile(const QString& fileName) {
 }
 
 void PreviewWindow::openFromDialog() {
-    const QString fileName =
-        QFileDialog::getOpenFileName(this, tr("Open Saved Report"), QString(), tr("Saved report (*.yvr)"));
-    if (!fileName.isEmpty())
-        yvo::ui::guarded([&] { openReportFile(fileName); });
+    const QString fileName = QFileDialog::getOpenFileName(this, tr("Open Saved Report"), lastFile().folder,
+                                                          tr("Saved report (*.yvr)"));
+    if (fileName.isEmpty())
+        return;
+    lastFile().folder = QFileInfo(fileName).absolutePath();
+    yvo::ui::guarded([&] { openReportFile(fileName); });
 }
 
 PreviewWindow* PreviewWindow::openReportFile(const QString& fileName) {

@@ -28,6 +28,10 @@ struct Match {
 std::vector<QRectF> findOnPage(const report::Page& page, const QString& text, Qt::CaseSensitivity cs,
                                report::TextMetrics& metrics);
 
+// A page's text as it is read aloud: its lines from top to bottom (texts whose tops lie within 2 mm
+// share a line), each line's texts from left to right between blanks, each line ended by a line feed.
+QString readingText(const report::Page& page);
+
 class TextSearch {
 public:
     TextSearch();

@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -92,11 +94,31 @@ QLabel& noteOn(QWidget& window) {
     return *note;
 }
 
+// Whether a note at place would hide part of a control of the window that the user can reach.
+bool hidesAControl(const QWidget& window, const QLabel& note, const QRect& place) {
+    const auto children = window.findChildren<QWidget*>();
+    return std::any_of(children.begin(), children.end(), [&](const QWidget* child) {
+        return child != &note && child->isVisible() && child->focusPolicy() != Qt::NoFocus &&
+               QRect(child->mapTo(&window, QPoint()), child->size()).intersects(place);
+    });
+}
+
+// The note stands centred near the bottom of the window, lower or at the top where that hides
+// none of its controls (in the small main window the buttons reach almost to the bottom).
 void showNote(QWidget* window) {
     if (!window)
         return;
     QLabel& note = noteOn(*window);
-    note.move((window->width() - note.width()) / 2, window->height() - note.height() - 8);
+    const int left = (window->width() - note.width()) / 2;
+    const int bottom = window->height() - note.height();
+    const QRect places[] = {
+        {QPoint(left, bottom - 8), note.size()},
+        {QPoint(left, bottom - 2), note.size()},
+        {QPoint(left, 2), note.size()},
+    };
+    const auto free = std::find_if(std::begin(places), std::end(places),
+                                   [&](const QRect& place) { return !hidesAControl(*window, note, place); });
+    note.setGeometry(free != std::end(places) ? *free : places[0]);
     note.raise();
     note.show();
 }

@@ -135,6 +135,7 @@ void CheckListBox::setItemHeight(int height) {
 void CheckListBox::setColor(const QColor& color) {
     QPalette pal = palette();
     pal.setColor(QPalette::Base, color);
+    pal.setColor(QPalette::Text, colours::clWindowText); // readable on the list whatever the theme
     setPalette(pal);
 }
 

@@ -22,6 +22,11 @@ ColorBitBtn::ColorBitBtn(QWidget* parent) : QAbstractButton(parent) {
 
 void ColorBitBtn::setColor(const QColor& color) {
     m_color = color;
+    if (color.isValid()) { // a face of its own: the caption's colour is fixed with it, whatever the theme
+        QPalette pal = palette();
+        pal.setColor(QPalette::ButtonText, colours::clWindowText);
+        setPalette(pal);
+    }
     update();
 }
 

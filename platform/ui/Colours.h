@@ -3,6 +3,7 @@
 // scheme, so the program looks the same whatever theme the desktop runs.
 
 #include <QColor>
+#include <QPalette>
 
 namespace yvo::ui::colours {
 
@@ -24,5 +25,31 @@ inline const QColor clBtnShadow{128, 128, 128};           // the dark edge of a 
 inline const QColor clBtnHighlight{255, 255, 255};        // the light edge of a 3D frame
 inline const QColor cl3DDkShadow{64, 64, 64};             // the outer dark edge of a raised button
 inline const QColor clInactiveCaptionText{212, 208, 200}; // text of an inactive title bar
+inline const QColor clHighlight{10, 36, 106};             // selected text's background, navy
+inline const QColor clHighlightText{255, 255, 255};       // selected text
+
+// The default desktop scheme as a palette on a window colour of the form's own: every text colour
+// is fixed with its background, so a window that takes it stays readable under a dark or any other
+// theme. Disabled colours and 3D edges come from the button face.
+inline QPalette classicPalette(const QColor& window) {
+    QPalette palette(clBtnFace, window);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, clWindowText);
+        palette.setColor(group, QPalette::Base, clWindow);
+        palette.setColor(group, QPalette::AlternateBase, clWindow);
+        palette.setColor(group, QPalette::Text, clWindowText);
+        palette.setColor(group, QPalette::ButtonText, clWindowText);
+        palette.setColor(group, QPalette::Highlight, clHighlight);
+        palette.setColor(group, QPalette::HighlightedText, clHighlightText);
+        palette.setColor(group, QPalette::ToolTipBase, clInfoBk);
+        palette.setColor(group, QPalette::ToolTipText, clWindowText);
+        palette.setColor(group, QPalette::PlaceholderText, clBtnShadow);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Base, clBtnFace);
+    palette.setColor(QPalette::Disabled, QPalette::Text, clBtnShadow);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, clBtnShadow);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, clBtnShadow);
+    return palette;
+}
 
 } // namespace yvo::ui::colours

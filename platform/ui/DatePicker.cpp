@@ -1,6 +1,7 @@
 #include "platform/ui/DatePicker.h"
 
 #include "platform/text/Regional.h"
+#include "platform/ui/Colours.h"
 
 #include <QCalendarWidget>
 #include <QEvent>
@@ -288,6 +289,7 @@ void DatePicker::setShownText(const QString& text) {
 void DatePicker::setFieldColor(const QColor& color) {
     QPalette pal = palette();
     pal.setColor(QPalette::Base, color);
+    pal.setColor(QPalette::Text, colours::clWindowText); // readable on the field whatever the theme
     setPalette(pal);
 }
 

@@ -76,7 +76,10 @@ QString errorOf(const QString& file) {
 TEST(Connect, FailuresNameTheFile) {
     QTemporaryDir dir;
     const QString missing = dir.path() + QStringLiteral("/YVO.mdb");
-    EXPECT_EQ(errorOf(missing), QStringLiteral("Could not find file '%1'").arg(missing));
+    EXPECT_EQ(errorOf(missing),
+              QStringLiteral("Could not find file '%1'.\nThe billing file is read from that "
+                             "place: put it in %2, or a link to it named YVO.mdb.")
+                  .arg(missing, dir.path()));
 
     const QString text = dir.path() + QStringLiteral("/notes.mdb");
     QFile file(text);

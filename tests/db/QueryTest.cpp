@@ -265,8 +265,9 @@ TEST_F(QueryTest, BrokenSqlAndMissingFileRaiseTheEnginesError) {
     nowhere.setConnectionString(QStringLiteral("Data Source=/nonexistent/folder/YVO.mdb"));
     Query q(QStringLiteral("Q"), nowhere);
     q.sql().assign(QStringList{QStringLiteral("select 1")});
-    EXPECT_EQ(messageOf([&] { q.open(); }),
-              QStringLiteral("Could not find file '/nonexistent/folder/YVO.mdb'"));
+    EXPECT_TRUE(messageOf([&] {
+                    q.open();
+                }).startsWith(QStringLiteral("Could not find file '/nonexistent/folder/YVO.mdb'.\n")));
 }
 
 // A wait hook as a program installs one: the work on a thread of its own, and the interrupt given

@@ -131,6 +131,14 @@ TEST(LongCommand, WhileTheQueryRunsTheWindowRepaintsShowsItIsBusyAndStartsNothin
             EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > painted; }))
                 << "no repaint while waiting";
             EXPECT_TRUE(QTest::qWaitFor([] { return busyNote() && busyNote()->isVisible(); }));
+            // The note hides no control, not even a corner of Check All or Close.
+            for (const QWidget* control :
+                 Fmain->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (control->isVisible() && control->focusPolicy() != Qt::NoFocus) {
+                    EXPECT_FALSE(control->geometry().intersects(busyNote()->geometry()))
+                        << control->objectName().toStdString();
+                }
+            }
             clickAndTypeEverywhere();
             EXPECT_TRUE(yvo::ui::BusyWait::running());
             sawEverything = true;

@@ -306,7 +306,8 @@ TEST(ReportErrors, AMissingDatabaseShowsTheErrorBoxForEachCommandAndNoPreview) {
         EXPECT_FALSE(p.run(button));
         ASSERT_EQ(p.errors().size(), before + 1);
         EXPECT_TRUE(p.errors().last().startsWith(QStringLiteral("Could not find file ")));
-        EXPECT_TRUE(p.errors().last().endsWith(QStringLiteral("/YVO.mdb'")));
+        EXPECT_TRUE(p.errors().last().contains(QStringLiteral("/YVO.mdb'.\n")));
+        EXPECT_TRUE(p.errors().last().endsWith(QStringLiteral(", or a link to it named YVO.mdb.")));
         EXPECT_TRUE(Fmain->isVisible()); // the window stays, and the next command starts afresh
     }
     EXPECT_EQ(p.errors().size(), atStart + 3);
@@ -517,7 +518,7 @@ TEST(ReportConcurrency, RealPreviewWindowsStayOpenSideBySide) {
         EXPECT_TRUE(outer->isMaximized());
         EXPECT_EQ(outer->windowModality(), Qt::NonModal);
         EXPECT_FALSE(outer->generating());
-        EXPECT_EQ(outer->statusText(), QStringLiteral("100 % Page 1 of 1"));
+        EXPECT_EQ(outer->statusText(), QStringLiteral("Generated 100 % Page 1 of 1"));
         EXPECT_TRUE(Fmain->isEnabled());
         outerBefore = lines(*outer->document().page(0));
         p.file().exec(kNewTravel);

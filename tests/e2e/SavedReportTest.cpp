@@ -1,15 +1,20 @@
 // The pages of the three reports, as the program lays them out on a fixture, held as records and
 // saved as a report file: each page of each kind comes back exactly, and the file names the report,
-// its date caption and the billing file.
+// its date caption and the billing file. Saved reports open from outside a preview too.
 #include "platform/report/SavedReport.h"
 
+#include "platform/preview/ReportFiles.h"
 #include "platform/ui/ColorBitBtn.h"
 #include "reports/RptDetailForm.h"
 #include "reports/RptOpenAccount.h"
 #include "reports/RptSummaryForm.h"
 #include "tests/e2e/Program.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 
 using namespace yvo;
 using namespace yvo::test;
@@ -106,4 +111,64 @@ TEST(SavedReports, EveryPageOfTheThreeReportsComesBackExactly) {
     EXPECT_EQ(FrptDetail->QRClient->documentName, "Detailed Report 1/1/2024 to 12/31/2024");
     EXPECT_EQ(FrptDetail->QRClient->caption, "Paid date between 1/1/2024 to 12/31/2024");
     EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join('\n').toStdString();
+}
+
+// A saved report opens from outside a preview: dropped on the main window or on a preview window,
+// or named on the command line as the desktop opens a .yvr; each in a preview window of its own. A
+// file that is no saved report shows the error box, and a dragged file of another kind is refused.
+TEST(SavedReports, OpenWhenDroppedOnAWindowOrNamedOnTheCommandLine) {
+    Program p(manyClients());
+    Program::typeDates("1/1/2024", "12/31/2024");
+    const std::optional<Preview> shown = p.run(Fmain->SummaryReportRzBitBtn);
+    ASSERT_TRUE(shown);
+    report::PageStore store;
+    for (const report::Page& page : shown->pages)
+        store.add(page);
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("summary.yvr"));
+    const report::Report& summary = *FRptSummary->QRCat;
+    report::saveReportFile(saved, {summary.documentName, summary.caption, QDateTime::currentDateTime(), {}},
+                           store);
+    const QString notes = dir.filePath(QStringLiteral("notes.yvr"));
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a saved report\n");
+    file.close();
+
+    // Drags a file over target and drops it there as a file manager does; true when it was taken.
+    const auto drop = [](QWidget& target, const QString& fileName) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(fileName)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&target, &dropped);
+        return dropped.isAccepted();
+    };
+    const auto newestWindow = [](std::size_t count) -> preview::PreviewWindow* {
+        const auto windows = openPreviewWindows();
+        return windows.size() == count ? windows.back() : nullptr;
+    };
+
+    EXPECT_TRUE(drop(*Fmain, saved));
+    preview::PreviewWindow* first = newestWindow(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Summary Report 1/1/2024 to 12/31/2024"));
+    EXPECT_EQ(first->pageCount(), int(shown->pages.size()));
+    EXPECT_TRUE(drop(*first, saved));
+    ASSERT_NE(newestWindow(2), nullptr);
+
+    preview::openReportFiles({saved}); // YVOreport summary.yvr
+    ASSERT_NE(newestWindow(3), nullptr);
+    EXPECT_EQ(newestWindow(3)->pageCount(), int(shown->pages.size()));
+
+    EXPECT_FALSE(drop(*Fmain, dir.filePath(QStringLiteral("summary.pdf"))));
+    EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join('\n').toStdString();
+    EXPECT_TRUE(drop(*Fmain, notes));
+    EXPECT_EQ(openPreviewWindows().size(), 3u);
+    EXPECT_EQ(p.errors().size(), 1);
+    for (preview::PreviewWindow* window : openPreviewWindows())
+        window->close();
 }

@@ -11,6 +11,7 @@
 #include "reports/RptSummaryForm.h"
 #include "tests/e2e/Program.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -62,10 +63,13 @@ TEST(StartUp, AMissingDatabaseGivesErrorBoxesAndAMainWindowWithAnEmptyList) {
     Program p{Program::NoDatabase{}};
     // dmYVO's connection, the main window's first query, dmOpenAccount's connection.
     ASSERT_EQ(p.errors().size(), 3) << p.errors().join(u'\n').toStdString();
-    for (const QString& error : p.errors()) {
-        EXPECT_TRUE(error.startsWith(QStringLiteral("Could not find file '"))) << error.toStdString();
-        EXPECT_TRUE(error.endsWith(QStringLiteral("/YVO.mdb'"))) << error.toStdString(); // no "." after "'"
-    }
+    // Each says where the billing file is looked for and what to do about it.
+    const QString folder = QFileInfo(yvo::db::programFilePath()).absolutePath();
+    const QString expected = QStringLiteral("Could not find file '%1/YVO.mdb'.\nThe billing file is read "
+                                            "from that place: put it in %1, or a link to it named YVO.mdb.")
+                                 .arg(folder);
+    for (const QString& error : p.errors())
+        EXPECT_EQ(error, expected);
     for (const QString& title : p.errorTitles())
         EXPECT_EQ(title, yvo::ui::applicationTitle());
     EXPECT_TRUE(Fmain->isVisible());

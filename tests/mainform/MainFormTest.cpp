@@ -22,8 +22,13 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QWindow>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -283,6 +288,119 @@ TEST_F(MainWindow, HiddenHeadingAndBevelLieUnderTheListAndThePicture) {
              std::initializer_list<QWidget*>{form->DTPStart, form->CLBCat, form->OpenInvoicesRzBitBtn})
             EXPECT_LT(stackIndex(graphic), stackIndex(control));
     EXPECT_TRUE(form->CLBCat->geometry().contains(form->Label4->geometry()));
+}
+
+// --- Colours under the desktop's theme -----------------------------------------------------------
+
+// The contrast ratio of two colours as readability guidelines measure it: 1 for the same colour,
+// 21 for black on white; text wants at least 4.5.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](int value) {
+            const double v = value / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a text as a reader sees it in an area of a rendering: its background is the
+// colour most of the area's pixels have, the text the pixel that stands out most from it.
+double textContrast(const QImage& image, const QRect& area) {
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    const QColor background = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                  return a.second < b.second;
+                              })->first;
+    double best = 1;
+    for (const auto& [pixel, count] : counts)
+        best = std::max(best, contrast(background, QColor(pixel)));
+    return best;
+}
+
+// A dark desktop theme as KDE's Breeze Dark gives it: light text on dark fields and buttons.
+QPalette darkTheme() {
+    QPalette palette(QColor(49, 54, 59), QColor(42, 46, 50));
+    const QColor text(252, 252, 252);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText,
+                            QPalette::HighlightedText, QPalette::ToolTipText})
+        palette.setColor(role, text);
+    palette.setColor(QPalette::Base, QColor(27, 30, 32));
+    palette.setColor(QPalette::AlternateBase, QColor(35, 38, 41));
+    palette.setColor(QPalette::Highlight, QColor(61, 174, 233));
+    palette.setColor(QPalette::ToolTipBase, QColor(49, 54, 59));
+    return palette;
+}
+
+// Every text of the window keeps a contrast of 4.5 or more against its background, and the selected
+// type's dot stands out from the others' empty circles, whichever theme the desktop turns to.
+TEST_F(MainWindow, EveryTextStaysReadableUnderALightAndADarkTheme) {
+    const QPalette previous = QApplication::palette();
+    const std::pair<const char*, QPalette> themes[] = {
+        {"light", QApplication::style()->standardPalette()},
+        {"dark", darkTheme()},
+    };
+    show();
+    form->DetailedReportRzBitBtn->setFocus(); // no selection in a date field or the list
+    for (const auto& [theme, palette] : themes) {
+        QApplication::setPalette(palette);
+        QTest::qWait(20);
+        const QImage image = form->grab().toImage();
+        const auto inForm = [&](QWidget* w, const QRect& area) {
+            return area.translated(w->mapTo(form.get(), QPoint()));
+        };
+        const auto whole = [&](QWidget* w, int inset) {
+            return inForm(w, w->rect().adjusted(inset, inset, -inset, -inset));
+        };
+        const auto field = [&](yvo::ui::DatePicker* picker) {
+            return whole(picker->findChild<QLineEdit*>(), 1);
+        };
+        const auto radioText = [&](QRadioButton* radio) {
+            return inForm(radio, radio->rect().adjusted(20, 1, -1, -1));
+        };
+        QListWidgetItem* firstRow = form->CLBCat->item(0);
+        ASSERT_NE(firstRow, nullptr);
+        const struct {
+            const char* what;
+            QRect area;
+        } texts[] = {
+            {"start date", field(form->DTPStart)},
+            {"end date", field(form->DTPEnd)},
+            {"Income", radioText(form->RBIncome)},
+            {"Expense", radioText(form->RBExpense)},
+            {"Both", radioText(form->RBBoth)},
+            {"first category",
+             inForm(form->CLBCat->viewport(), form->CLBCat->visualItemRect(firstRow).adjusted(17, 0, 0, 0))},
+            {"Detailed Report", whole(form->DetailedReportRzBitBtn, 3)},
+            {"Summary Report", whole(form->SummaryReportRzBitBtn, 3)},
+            {"Open Invoices", whole(form->OpenInvoicesRzBitBtn, 3)},
+            {"Check All", whole(form->CheckAllRzBitBtn, 3)},
+            {"UnCheck All", whole(form->UnCheckAllRzBitBtn, 3)},
+            {"Close", whole(form->CloseRzBitBtn, 3)},
+            {"1. Payment Date", whole(form->Label1, 0)},
+            {"2. Product Type", whole(form->Label5, 0)},
+            {"3. Product Categories", whole(form->Label2, 0)},
+        };
+        for (const auto& text : texts)
+            EXPECT_GE(textContrast(image, text.area), 4.5) << theme << " theme, " << text.what;
+
+        const auto dot = [&](QRadioButton* radio) {
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            const QRect indicator =
+                radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+            return image.pixelColor(radio->mapTo(form.get(), indicator.center()));
+        };
+        ASSERT_TRUE(form->RBBoth->isChecked());
+        EXPECT_GE(contrast(dot(form->RBBoth), dot(form->RBIncome)), 4.5)
+            << theme << " theme, the selected dot";
+    }
+    QApplication::setPalette(previous);
 }
 
 // --- Keyboard -----------------------------------------------------------------------------------

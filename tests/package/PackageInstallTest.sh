@@ -3,7 +3,8 @@
 # Builds the Debian package of BUILD_DIR with cpack, unpacks it into a temporary root with dpkg -x and
 # checks what an installation gets: the program folder, the links to the tools, the dependencies,
 # the desktop entry and AppStream metainfo (validated), the icons and manual pages; then runs the
-# installed tools through their links: a demo billing file, and the Summary Report of it as PDF.
+# installed tools through their links: a demo billing file, and the Summary Report of it as PDF and
+# as a saved report, which the desktop knows by its type and opens with the program.
 set -euo pipefail
 build=$1
 testdata=$2
@@ -24,7 +25,7 @@ echo "package: $(basename "$deb")"
 
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
-for needed in libqt6widgets6 libqt6printsupport6 libsqlite3-0 libmdb3 fonts-liberation2 fonts-dejavu-core; do
+for needed in libqt6widgets6 libqt6printsupport6 libsqlite3-0 libmdb3 fonts-liberation2 fonts-dejavu-core qt6-wayland; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed"
 done
 
@@ -45,7 +46,9 @@ done
 
 id=com.corvessa.ReportGenerator
 desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "desktop entry"
-grep -qx "Exec=/opt/corvessa-report/YVOreport" "$root/usr/share/applications/$id.desktop" || fail "Exec line"
+grep -qx "Exec=/opt/corvessa-report/YVOreport %f" "$root/usr/share/applications/$id.desktop" || fail "Exec line"
+grep -qx "MimeType=application/x-corvessa-report;" "$root/usr/share/applications/$id.desktop" || fail "MimeType line"
+[ -f "$root/usr/share/mime/packages/$id.xml" ] || fail "no MIME type of saved reports"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" || fail "AppStream metainfo"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "no scalable icon"
 for size in 16 32 48 64 128 256; do
@@ -62,6 +65,48 @@ done
     --pdf "$work/summary.pdf"
 [ "$(head -c 5 "$work/summary.pdf")" = "%PDF-" ] || fail "no PDF written"
 pdftotext "$work/summary.pdf" - | grep -q "Summary Report" || fail "the PDF is not the Summary Report"
+
+# Saved reports as the desktop sees them, with the package's MIME type and desktop entry taken in
+# as the package's installation does (update-mime-database, update-desktop-database): a .yvr, and a
+# saved report under another name too (its magic tells), is of the saved-report type, and opening
+# one starts the program with it. The entry's Exec is pointed at the unpacked program.
+"$root/usr/bin/yvo-export" --db "$work/YVO.mdb" --report summary --from 2025-01-01 --to 2025-12-31 \
+    --yvr "$work/summary.yvr"
+cp "$work/summary.yvr" "$work/summary-copy.bin"
+if command -v update-mime-database >/dev/null && command -v gio >/dev/null && command -v xdg-mime >/dev/null; then
+    share=$work/share
+    mkdir -p "$share/mime/packages" "$share/applications"
+    cp "$root/usr/share/mime/packages/$id.xml" "$share/mime/packages/"
+    cp /usr/share/mime/packages/freedesktop.org.xml "$share/mime/packages/"
+    export XDG_DATA_DIRS=$share XDG_DATA_HOME=$work/home-share XDG_CONFIG_HOME=$work/config
+    update-mime-database "$share/mime"
+    sed "s|^Exec=/opt/corvessa-report/|Exec=$program/|" "$root/usr/share/applications/$id.desktop" \
+        >"$share/applications/$id.desktop"
+    command -v update-desktop-database >/dev/null && update-desktop-database "$share/applications"
+    export XDG_CURRENT_DESKTOP=GNOME # xdg-mime asks gio, which reads the MIME database
+    for file in summary.yvr summary-copy.bin; do
+        type=$(xdg-mime query filetype "$work/$file")
+        [ "$type" = "application/x-corvessa-report" ] || fail "xdg-mime says $file is $type"
+    done
+    [ "$(xdg-mime query default application/x-corvessa-report)" = "$id.desktop" ] ||
+        fail "saved reports open with $(xdg-mime query default application/x-corvessa-report)"
+    # gio open starts the program on the file and returns; the program is found by its command line.
+    gio open "$work/summary.yvr" || fail "gio open"
+    started=""
+    for _ in $(seq 50); do
+        for cmdline in /proc/[0-9]*/cmdline; do
+            if [ "$(tr '\0' ' ' <"$cmdline" 2>/dev/null)" = "$program/YVOreport $work/summary.yvr " ]; then
+                started=$(basename "$(dirname "$cmdline")")
+            fi
+        done
+        [ -n "$started" ] && break
+        sleep 0.1
+    done
+    [ -n "$started" ] || fail "gio open did not start the program on the saved report"
+    kill "$started"
+else
+    echo "no update-mime-database, gio or xdg-mime: the saved reports' file type is not tried"
+fi
 
 access=$testdata/jet/nwind.mdb
 if [ -f "$access" ]; then

@@ -9,6 +9,7 @@
 #include "platform/report/PdfWriter.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QPageSetupDialog>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -234,5 +236,65 @@ TEST(PrintQueue, PrintsARangeOfPagesOnLetterPaper) {
     const QString info = pdfInfo(printed);
     QFile::remove(printed);
     EXPECT_EQ(field(info, "Pages"), "3");
+    EXPECT_TRUE(field(info, "Page size").startsWith("612 x 792")) << info.toStdString();
+}
+
+// Ctrl+P and Print in the dialog the user sees, to a queue whose paper is A4 (YvoPdfA4 of
+// tools/start-print-queue.sh): the report prints on its own paper, orientation and margins, and the
+// job, so CUPS-PDF's file, is named after the report and its dates.
+TEST(PrintQueue, TheDialogPrintsOnTheReportsPaperAndNamesTheJobAfterTheReport) {
+    qputenv("CUPS_SERVER", "/run/cups/cups.sock");
+    const QPrinterInfo queue = QPrinterInfo::printerInfo(QStringLiteral("YvoPdfA4"));
+    if (queue.isNull())
+        GTEST_SKIP() << "no CUPS print queue YvoPdfA4 here (see tools/start-print-queue.sh)";
+    ASSERT_EQ(queue.defaultPageSize().id(), QPageSize::A4);
+    const QString unique = QUuid::createUuid().toString(QUuid::Id128).left(8);
+    PreviewFixture fixture(30);
+    fixture.report.page = PageSetup::letterLandscape();
+    fixture.report.page.leftMargin = 20;
+    fixture.report.documentName = QStringLiteral("Open Invoices %1 3/1/2024 to 3/31/2024").arg(unique);
+    PreviewWindow window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    generated(window, fixture);
+
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        // The user picks the queue in the dialog's list of printers and presses Print.
+        for (QComboBox* printers : dialog->findChildren<QComboBox*>()) {
+            const int index = printers->findText(queue.printerName());
+            if (index >= 0) {
+                printers->setCurrentIndex(index);
+                break;
+            }
+        }
+        dialog->accept();
+    });
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+
+    const QPageLayout printed = window.printer().pageLayout();
+    EXPECT_EQ(window.printer().printerName(), queue.printerName());
+    EXPECT_EQ(printed.pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(printed.orientation(), QPageLayout::Landscape);
+    EXPECT_NEAR(printed.margins(QPageLayout::Millimeter).left(), 20, 0.1);
+    EXPECT_NEAR(printed.margins(QPageLayout::Millimeter).top(), 12.7, 0.1);
+    EXPECT_EQ(window.printer().docName(), fixture.report.documentName);
+
+    const QDir out(QDir::home().filePath(QStringLiteral("PDF")));
+    QString file;
+    for (int wait = 0; wait < 300 && file.isEmpty(); ++wait) {
+        const QStringList found = out.entryList({QStringLiteral("*%1*.pdf").arg(unique)}, QDir::Files);
+        if (!found.isEmpty() && pdfInfo(out.filePath(found.front())).contains(QLatin1String("Pages:")))
+            file = out.filePath(found.front());
+        else
+            QThread::msleep(100);
+    }
+    ASSERT_FALSE(file.isEmpty()) << "no printed file named after the report in " << out.path().toStdString();
+    const QString info = pdfInfo(file);
+    QFile::remove(file);
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("Open_Invoices"))) << file.toStdString();
+    // Letter, as CUPS puts a landscape job on the paper: the sheet upright, the page turned on it.
     EXPECT_TRUE(field(info, "Page size").startsWith("612 x 792")) << info.toStdString();
 }

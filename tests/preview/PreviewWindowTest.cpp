@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
@@ -89,7 +90,7 @@ TEST(PreviewWindow, ShowsTheFirstPageAtOnceAndCountsPagesInTheStatusBar) {
     EXPECT_EQ(window.windowTitle(), "Print Preview");
     finishGeneration(window);
     EXPECT_EQ(window.pageCount(), 100);
-    EXPECT_EQ(window.statusText(), "100 % Page 1 of 100");
+    EXPECT_EQ(window.statusText(), "Generated 100 % Page 1 of 100");
     EXPECT_FALSE(f.report.isGenerating());
 
     struct Step {
@@ -102,7 +103,7 @@ TEST(PreviewWindow, ShowsTheFirstPageAtOnceAndCountsPagesInTheStatusBar) {
         QTest::keyClick(&window, Qt::Key(step.key));
         EXPECT_EQ(window.currentPage(), step.page) << step.key;
     }
-    EXPECT_EQ(window.statusText(), "100 % Page 1 of 100");
+    EXPECT_EQ(window.statusText(), "Generated 100 % Page 1 of 100");
     bool closed = false;
     QObject::connect(&window, &PreviewWindow::closed, [&] { closed = true; });
     QTest::keyClick(&window, Qt::Key_Escape);
@@ -133,8 +134,10 @@ void answerSaveDialog(const QString& fileName, const QString& nameFilter = {}) {
             QMetaObject::invokeMethod(box->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !*accepted) {
             *accepted = true;
-            if (!nameFilter.isEmpty())
+            if (!nameFilter.isEmpty()) {
                 dialog->selectNameFilter(nameFilter);
+                Q_EMIT dialog->filterSelected(nameFilter); // as the file type box says a user's choice
+            }
             dialog->selectFile(fileName);
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         } else if (!modal && *accepted) {
@@ -251,6 +254,57 @@ TEST(PreviewWindow, SavesTheReportsDataAsXlsxOrCsvByType) {
     EXPECT_TRUE(errors.first().contains("it is the billing database")) << errors.first().toStdString();
     EXPECT_FALSE(QFile::exists(billing));
     yvo::ui::setErrorPresenter(previous);
+}
+
+// Looks at the next file dialog as it opens, then cancels it.
+void inspectFileDialog(std::function<void(QFileDialog&)> look) {
+    auto* poll = new QTimer(QCoreApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, [poll, look] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            look(*dialog);
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        }
+    });
+    poll->start(5);
+}
+
+// Within a run, Save and Open start in the folder the last of them went to, and Save offers the
+// file type it last wrote.
+TEST(PreviewWindow, SaveAndOpenRememberTheLastFolderAndFileType) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("kept"));
+    const QString kept = QDir(dir.filePath("kept")).absolutePath();
+    Fixture f(3);
+    f.report.dataTable = [] {
+        yvo::exporting::Table table;
+        table.columns = {{"Name"}};
+        return table;
+    };
+    PreviewWindow window;
+    window.show();
+    window.generate(f.report);
+    finishGeneration(window);
+    answerSaveDialog(dir.filePath("kept/first"), "CSV files (*.csv)");
+    window.saveToPdf();
+    ASSERT_TRUE(QFile::exists(dir.filePath("kept/first.csv")));
+
+    QString folder, type, suffix;
+    inspectFileDialog([&](QFileDialog& dialog) {
+        folder = dialog.directory().absolutePath();
+        type = dialog.selectedNameFilter();
+        suffix = dialog.defaultSuffix();
+    });
+    window.saveToPdf();
+    EXPECT_EQ(folder, kept);
+    EXPECT_EQ(type, "CSV files (*.csv)");
+    EXPECT_EQ(suffix, "csv");
+
+    folder.clear();
+    inspectFileDialog([&](QFileDialog& dialog) { folder = dialog.directory().absolutePath(); });
+    window.openFromDialog();
+    EXPECT_EQ(folder, kept);
 }
 
 TEST(PreviewWindow, AWholePageFitsWithoutScrollBarsWhateverTheWindowHeight) {
@@ -379,7 +433,7 @@ TEST(PreviewWindow, ASavedReportOpensInANewWindowThatWorksLikeAnyOther) {
     EXPECT_FALSE(opened->generating());
     EXPECT_EQ(opened->windowTitle(), "Grouped clients");
     EXPECT_EQ(opened->documentName(), "Grouped clients");
-    EXPECT_EQ(opened->statusText(), "100 % Page 1 of 26");
+    EXPECT_EQ(opened->statusText(), "Generated 100 % Page 1 of 26");
     EXPECT_EQ(opened->outline().topLevelItemCount(), window.outline().topLevelItemCount());
     EXPECT_EQ(opened->thumbnails().model()->rowCount(), 26);
     opened->findBar().setText("Client 599");

@@ -58,7 +58,7 @@ TEST_F(Viewer, GoesToTheTypedPageFromTheBoxAndCtrlG) {
     QTest::keyClicks(box, "150");
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(window.currentPage(), 149);
-    EXPECT_EQ(window.statusText(), "100 % Page 150 of 288");
+    EXPECT_EQ(window.statusText(), "Generated 100 % Page 150 of 288");
     EXPECT_EQ(box->text(), "150");
 
     box->setFocus();
@@ -75,7 +75,7 @@ TEST_F(Viewer, ContinuousPagesScrollAndThePageCountFollows) {
     bar->setValue(bar->maximum() / 2);
     const int middle = window.currentPage();
     EXPECT_NEAR(middle, 144, 2);
-    EXPECT_EQ(window.statusText(), QStringLiteral("100 % Page %1 of 288").arg(middle + 1));
+    EXPECT_EQ(window.statusText(), QStringLiteral("Generated 100 % Page %1 of 288").arg(middle + 1));
 
     QTest::keyClick(&window, Qt::Key_PageDown);
     EXPECT_EQ(window.currentPage(), middle + 1);
@@ -255,6 +255,25 @@ TEST_F(Viewer, FindsATextOnEveryPageAndStepsThroughTheMatches) {
     QTest::keyClick(&window, Qt::Key_F3);
     EXPECT_EQ(find.statusText(), "match 1 of 1");
     EXPECT_EQ(window.currentPage(), 287);
+    // Closing the bar takes its marks off the page; opening it again puts them back.
+    const auto markedPixels = [&] {
+        const QImage shown = window.pageView().viewport()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (const QColor c = shown.pixelColor(x, y);
+                    c.red() > 200 && c.green() > 100 && c.blue() < 180)
+                    ++count;
+        return count;
+    };
+    EXPECT_GT(markedPixels(), 0);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    ASSERT_FALSE(find.isVisible());
+    EXPECT_EQ(markedPixels(), 0);
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(find.isVisible());
+    EXPECT_GT(markedPixels(), 0);
     find.setText("nobody");
     finishSearch(find);
     EXPECT_EQ(find.statusText(), "no match");
