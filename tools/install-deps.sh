@@ -14,6 +14,7 @@ packages=(
     libgl-dev             # OpenGL headers that Qt Gui's CMake files ask for
     libsqlite3-dev        # native billing files
     libxlsxwriter-dev     # XLSX export
+    zlib1g-dev            # ODS export: its zip entries are deflated with zlib
     sqlite3               # the sqlite3 CLI: the query floor in bench/run.sh
     mdbtools              # mdb-export and mdb-tables, which the Access reader's tests compare with
     mdbtools-dev          # libmdb, the Access/Jet reader
@@ -30,6 +31,7 @@ packages=(
     python3               # reading exported CSV and XLSX files back in tests
     python3-openpyxl
     libreoffice-calc-nogui # opening exported XLSX files in tests (soffice --convert-to csv)
+    python3-uno           # sorting, filtering and recalculating exported sheets in LibreOffice in tests
     desktop-file-utils    # desktop-file-validate, run by the package's test
     appstream             # appstreamcli, which checks the AppStream metainfo in the package's test
     librsvg2-bin          # rsvg-convert: the application icon's PNG sizes (tools/render-icon.sh)
@@ -39,7 +41,10 @@ packages=(
     imagemagick           # screen grabs in tools/screenshot-program.sh
     cups                  # a real print queue for the print tests (tools/start-print-queue.sh)
     printer-driver-cups-pdf
+    locales               # en_US, de_DE, fr_FR and ar_EG, the locales the spreadsheet tests read files in
 )
+# The locales the spreadsheet tests run the tool and LibreOffice in (glibc has no others built).
+test_locales=(en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8 ar_EG.UTF-8)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -47,10 +52,24 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
+missing_locales=()
+for name in "${test_locales[@]}"; do
+    locale -a 2>/dev/null | grep -qix "${name/UTF-8/utf8}" || missing_locales+=("$name")
+done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ ${#missing_locales[@]} -ne 0 ]; then
+    echo "Generating locales: ${missing_locales[*]}"
+    for name in "${missing_locales[@]}"; do
+        $sudo sed -i "s/^# *\(${name} UTF-8\)/\1/" /etc/locale.gen
+        grep -q "^${name} UTF-8" /etc/locale.gen || echo "${name} UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+    done
+    $sudo locale-gen
+fi
+

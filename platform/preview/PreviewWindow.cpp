@@ -1,6 +1,7 @@
 #include "platform/preview/PreviewWindow.h"
 
 #include "platform/export/Csv.h"
+#include "platform/export/Ods.h"
 #include "platform/export/Table.h"
 #include "platform/export/Xlsx.h"
 #include "platform/preview/Document.h"
@@ -315,17 +316,19 @@ void PreviewWindow::saveToPdf() {
     const QString pdfFilter = tr("PDF files (*.pdf)");
     const QString savedFilter = tr("Saved report (*.yvr)");
     const QString xlsxFilter = tr("Excel workbooks (*.xlsx)");
+    const QString odsFilter = tr("OpenDocument spreadsheets (*.ods)");
     const QString csvFilter = tr("CSV files (*.csv)");
     const QString archiveFilter = tr("PDF/A (archive) (*.pdf)");
     const report::Report* report = m_document->report();
     const bool data = report && report->dataTable;
     QFileDialog dialog(this, tr("Save Report"), suggestedFileName(documentName()), pdfFilter);
-    dialog.setNameFilters(data ? QStringList{pdfFilter, archiveFilter, savedFilter, xlsxFilter, csvFilter}
+    dialog.setNameFilters(data ? QStringList{pdfFilter, archiveFilter, savedFilter, xlsxFilter, odsFilter, csvFilter}
                                : QStringList{pdfFilter, archiveFilter, savedFilter});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
         dialog.setDefaultSuffix(filter == xlsxFilter    ? QStringLiteral("xlsx")
+                                : filter == odsFilter   ? QStringLiteral("ods")
                                 : filter == csvFilter   ? QStringLiteral("csv")
                                 : filter == savedFilter ? QStringLiteral("yvr")
                                                         : QStringLiteral("pdf"));
@@ -341,6 +344,8 @@ void PreviewWindow::saveToPdf() {
         filter = savedFilter;
     else if (data && suffix == u"xlsx")
         filter = xlsxFilter;
+    else if (data && suffix == u"ods")
+        filter = odsFilter;
     else if (data && suffix == u"csv")
         filter = csvFilter;
     else if (suffix == u"pdf" && filter != archiveFilter)
@@ -348,6 +353,8 @@ void PreviewWindow::saveToPdf() {
     yvo::ui::guarded([&] {
         if (data && filter == xlsxFilter)
             saveXlsx(withSuffix(chosen, u".xlsx"));
+        else if (data && filter == odsFilter)
+            saveOds(withSuffix(chosen, u".ods"));
         else if (data && filter == csvFilter)
             saveCsv(withSuffix(chosen, u".csv"));
         else if (filter == savedFilter)
@@ -360,6 +367,11 @@ void PreviewWindow::saveToPdf() {
 void PreviewWindow::saveXlsx(const QString& fileName) {
     const exporting::Table table = m_document->report()->dataTable();
     exporting::saveXlsx({&table, 1}, fileName);
+}
+
+void PreviewWindow::saveOds(const QString& fileName) {
+    const exporting::Table table = m_document->report()->dataTable();
+    exporting::saveOds({&table, 1}, fileName);
 }
 
 void PreviewWindow::saveCsv(const QString& fileName) {

@@ -217,6 +217,11 @@ TEST(PreviewWindow, SavesTheReportsDataAsXlsxOrCsvByType) {
     answerSaveDialog(dir.filePath("data.xlsx"), "Excel workbooks (*.xlsx)");
     window.saveToPdf();
     EXPECT_TRUE(contents(dir.filePath("data.xlsx")).startsWith("PK")); // a zip package
+    answerSaveDialog(dir.filePath("data"), "OpenDocument spreadsheets (*.ods)");
+    window.saveToPdf();
+    // A zip package whose first entry is the stored "mimetype".
+    EXPECT_EQ(contents(dir.filePath("data.ods")).mid(30, 54),
+              "mimetypeapplication/vnd.oasis.opendocument.spreadsheet");
     answerSaveDialog(dir.filePath("data.csv"), "CSV files (*.csv)");
     window.saveToPdf();
     EXPECT_EQ(contents(dir.filePath("data.csv")), "\xEF\xBB\xBFName,Amount\r\n\"a, b\",1.50\r\n");
@@ -232,6 +237,7 @@ TEST(PreviewWindow, SavesTheReportsDataAsXlsxOrCsvByType) {
         {"typed.yvr", "PDF files (*.pdf)", "\x89YVR"},
         {"typed.csv", "PDF files (*.pdf)", "\xEF\xBB\xBFName"},
         {"typed.xlsx", "Saved report (*.yvr)", "PK"},
+        {"typed.ods", "CSV files (*.csv)", "PK"},
         {"typed.pdf", "CSV files (*.csv)", "%PDF-"},
     };
     for (const auto& c : typed) {
