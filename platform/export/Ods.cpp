@@ -330,8 +330,10 @@ QString sharedStyles() {
     }
     // A date in the reader's short date format; a date with a time as yyyy-mm-dd hh:mm:ss everywhere.
     out += QStringLiteral(
-        "<number:date-style style:name=\"ND\" number:automatic-order=\"true\" number:format-source=\"language\">"
-        "<number:month/><number:text>/</number:text><number:day/><number:text>/</number:text><number:year/>"
+        "<number:date-style style:name=\"ND\" number:automatic-order=\"true\">"
+        "<number:day number:style=\"long\" number:calendar=\"gregorian\"/><number:text>/</number:text>"
+        "<number:month number:style=\"long\" number:calendar=\"gregorian\"/><number:text>/</number:text>"
+        "<number:year number:style=\"long\" number:calendar=\"gregorian\"/>"
         "</number:date-style>"
         "<number:date-style style:name=\"NDT\"><number:year number:style=\"long\"/><number:text>-</number:text>"
         "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>"

@@ -63,14 +63,16 @@ std::vector<double> SheetLayout::widths() const {
     if (m_table.grouped()) {
         widen(0, m_table.groupHeading.size());
         widen(0, m_table.totalLabel.size());
-        if (!m_table.columns.empty())
-            widen(1, m_table.subtotalLabel.size());
+        widen(0, m_table.subtotalLabel.size());
     }
     for (std::size_t column = 0; column < m_table.columns.size(); ++column)
         widen(column + offset, m_table.columns[column].heading.size());
     for (const Table::Row& row : m_table.rows) {
-        if (m_table.grouped())
+        if (m_table.grouped()) {
             widen(0, row.group.size());
+            if (!m_table.columns.empty()) // beside the caption of its subtotal
+                widen(1, row.group.size());
+        }
         for (std::size_t column = 0; column < m_table.columns.size(); ++column) {
             const Column& spec = m_table.columns[column];
             const QVariant& value = row.values[column];
@@ -160,9 +162,9 @@ void SheetLayout::forEachRow(
     };
     if (m_table.grouped()) {
         for (const QString& group : groupValues(m_table)) {
-            cells[0] = label(group, true);
+            cells[0] = label(m_table.subtotalLabel, true);
             if (cells.size() > 1)
-                cells[1] = label(m_table.subtotalLabel, true);
+                cells[1] = label(group, true);
             sums(SheetCell::Kind::GroupSum, [&](const Table::Row& values) { return values.group == group; });
             emit();
         }
@@ -189,7 +191,7 @@ QString SheetLayout::formula(const SheetCell& cell, std::size_t row, std::size_t
     } else {
         // EXACT, not SUMIF: SUMIF would take a group value such as "<5" or "A*" as a condition and
         // match without regard to case.
-        const QString key = reference(0, row, true, false);
+        const QString key = reference(1, row, true, false);
         text = QStringLiteral("SUMPRODUCT(EXACT(%1%2%3)*%4)")
                    .arg(range(0, first, last, true, dialect), separator,
                         excel ? key : QStringLiteral("[.%1]").arg(key), range(column, first, last, false, dialect));

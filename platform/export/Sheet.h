@@ -3,9 +3,10 @@
 // the title, the date caption, a blank row, the header row (bold), then the detail rows alone: the
 // table that sorts, filters and pivots (frozen below the header, the filter over the header and these
 // rows). After a blank row come the sums, bold and outside the table, so that neither sorting nor a
-// filter nor a pivot over the table ever meets them: for a grouped report one row per group value with
-// the sum of the detail rows whose group cell is that value (exactly, wherever sorting has put them),
-// then the grand totals, SUBTOTAL over the detail rows (a filter leaves the hidden ones out). Each
+// filter nor a pivot over the table ever meets them: for a grouped report one row per group value, the
+// subtotal's caption first and the value beside it (so a sum over the group column never counts the
+// row), with the sum of the detail rows whose group cell is that value (exactly, wherever sorting has
+// put them), then the grand totals, SUBTOTAL over the detail rows (a filter leaves the hidden ones out). Each
 // sum's cached value is the report's own figure. Last, after a blank row, the totals line as text.
 
 #include <QDateTime>
