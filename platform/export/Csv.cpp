@@ -29,7 +29,8 @@ QString amountText(const QVariant& value, QChar separator) {
     if (value.isNull())
         return {};
     QString text = text::formatMask(value.toDouble(), u"0.00");
-    return text.replace(QLocale().decimalPoint(), separator == u';' ? QStringLiteral(",") : QStringLiteral("."));
+    return text.replace(QLocale().decimalPoint(),
+                        separator == u';' ? QStringLiteral(",") : QStringLiteral("."));
 }
 
 QString dateText(const QVariant& value) {
@@ -79,9 +80,9 @@ void writeCsv(const Table& table, QIODevice& device) {
     };
     addLine(table.groupHeading, [&](std::size_t column) { return table.columns[column].heading; });
     for (const Table::Row& row : table.rows)
-        addLine(row.group,
-                [&](std::size_t column) { return fieldText(table.columns[column], row.values[column], separator);
-                });
+        addLine(row.group, [&](std::size_t column) {
+            return fieldText(table.columns[column], row.values[column], separator);
+        });
     const QByteArray bytes = text.toUtf8();
     if (device.write(bytes) != bytes.size())
         throw std::runtime_error(device.errorString().toStdString());

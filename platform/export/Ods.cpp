@@ -31,8 +31,13 @@ public:
 
     // An entry stored as it is, without a data descriptor (as ODF wants its "mimetype").
     void addStored(const QByteArray& name, const QByteArray& data) {
-        Entry entry{name, 0, 0, quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()))),
-                    quint64(data.size()), quint64(data.size()), m_offset};
+        Entry entry{name,
+                    0,
+                    0,
+                    quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()))),
+                    quint64(data.size()),
+                    quint64(data.size()),
+                    m_offset};
         localHeader(entry);
         put(data);
         m_entries.push_back(entry);
@@ -43,14 +48,15 @@ public:
         m_current = Entry{name, kDataDescriptor, Z_DEFLATED, quint32(crc32(0, nullptr, 0)), 0, 0, m_offset};
         localHeader(m_current);
         m_stream = {};
-        if (deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        if (deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+            Z_OK)
             throw std::runtime_error("cannot start compressing");
         m_deflating = true;
     }
 
     void write(const QByteArray& data) {
-        m_current.crc = quint32(crc32(m_current.crc, reinterpret_cast<const Bytef*>(data.constData()),
-                                      uInt(data.size())));
+        m_current.crc = quint32(
+            crc32(m_current.crc, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
         m_current.size += quint64(data.size());
         deflateInto(data, Z_NO_FLUSH);
     }
@@ -77,10 +83,10 @@ public:
             append32(directory, 0x02014b50);
             append16(directory, 20); // made by: version 2.0
             common(directory, entry);
-            append16(directory, 0);  // comment length
-            append16(directory, 0);  // disk
-            append16(directory, 0);  // internal attributes
-            append32(directory, 0);  // external attributes
+            append16(directory, 0); // comment length
+            append16(directory, 0); // disk
+            append16(directory, 0); // internal attributes
+            append32(directory, 0); // external attributes
             append32(directory, checked(entry.offset));
             directory += entry.name;
         }
@@ -130,7 +136,7 @@ private:
         append16(out, 20);
         append16(out, entry.flags);
         append16(out, entry.method);
-        append16(out, 0);                  // time
+        append16(out, 0);                       // time
         append16(out, (0 << 9) | (1 << 5) | 1); // date
         append32(out, entry.crc);
         append32(out, checked(entry.compressed));
@@ -315,9 +321,10 @@ QString sharedStyles() {
     QString out;
     for (std::size_t index = 0; index < std::size(kNumberStyles); ++index) {
         const NumberStyle& style = kNumberStyles[index];
-        out += QStringLiteral("<number:number-style style:name=\"N%1\"><number:number number:decimal-places=\"%2\""
-                              " number:min-decimal-places=\"%2\" number:min-integer-digits=\"1\"%3/>"
-                              "</number:number-style>")
+        out += QStringLiteral(
+                   "<number:number-style style:name=\"N%1\"><number:number number:decimal-places=\"%2\""
+                   " number:min-decimal-places=\"%2\" number:min-integer-digits=\"1\"%3/>"
+                   "</number:number-style>")
                    .arg(index)
                    .arg(style.decimals)
                    .arg(style.grouping ? QStringLiteral(" number:grouping=\"true\"") : QString());
@@ -335,18 +342,20 @@ QString sharedStyles() {
         "<number:month number:style=\"long\" number:calendar=\"gregorian\"/><number:text>/</number:text>"
         "<number:year number:style=\"long\" number:calendar=\"gregorian\"/>"
         "</number:date-style>"
-        "<number:date-style style:name=\"NDT\"><number:year number:style=\"long\"/><number:text>-</number:text>"
+        "<number:date-style style:name=\"NDT\"><number:year "
+        "number:style=\"long\"/><number:text>-</number:text>"
         "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>"
         "<number:text> </number:text><number:hours number:style=\"long\"/><number:text>:</number:text>"
         "<number:minutes number:style=\"long\"/><number:text>:</number:text>"
         "<number:seconds number:style=\"long\"/></number:date-style>"
         "<style:style style:name=\"ceD\" style:family=\"table-cell\" style:data-style-name=\"ND\"/>"
         "<style:style style:name=\"ceDT\" style:family=\"table-cell\" style:data-style-name=\"NDT\"/>");
-    out += QStringLiteral("<style:style style:name=\"ceB\" style:family=\"table-cell\"><style:text-properties %1/>"
-                          "</style:style>"
-                          "<style:style style:name=\"ceT\" style:family=\"table-cell\"><style:text-properties %1 "
-                          "fo:font-size=\"14pt\" style:font-size-asian=\"14pt\" style:font-size-complex=\"14pt\"/>"
-                          "</style:style>")
+    out += QStringLiteral(
+               "<style:style style:name=\"ceB\" style:family=\"table-cell\"><style:text-properties %1/>"
+               "</style:style>"
+               "<style:style style:name=\"ceT\" style:family=\"table-cell\"><style:text-properties %1 "
+               "fo:font-size=\"14pt\" style:font-size-asian=\"14pt\" style:font-size-complex=\"14pt\"/>"
+               "</style:style>")
                .arg(QLatin1String(kBold));
     return out;
 }
@@ -390,7 +399,9 @@ void writeCell(ContentWriter& out, const SheetLayout& layout, const SheetCell& c
                std::size_t column) {
     const Column* spec = layout.column(column);
     const auto amountStyle = [&] {
-        return QStringLiteral("ceN%1%2").arg(numberStyle(*spec)).arg(cell.bold ? QStringLiteral("b") : QString());
+        return QStringLiteral("ceN%1%2")
+            .arg(numberStyle(*spec))
+            .arg(cell.bold ? QStringLiteral("b") : QString());
     };
     switch (cell.kind) {
     case SheetCell::Kind::Empty:
@@ -400,8 +411,8 @@ void writeCell(ContentWriter& out, const SheetLayout& layout, const SheetCell& c
     case SheetCell::Kind::Text:
         out.add(QStringLiteral("<table:table-cell%1 office:value-type=\"string\">")
                     .arg(cell.kind == SheetCell::Kind::Title ? QStringLiteral(" table:style-name=\"ceT\"")
-                         : cell.bold                        ? QStringLiteral(" table:style-name=\"ceB\"")
-                                                            : QString()) +
+                         : cell.bold                         ? QStringLiteral(" table:style-name=\"ceB\"")
+                                                             : QString()) +
                 paragraph(cell.text) + QStringLiteral("</table:table-cell>"));
         return;
     case SheetCell::Kind::Amount:
@@ -420,7 +431,8 @@ void writeCell(ContentWriter& out, const SheetLayout& layout, const SheetCell& c
     case SheetCell::Kind::Total:
         out.add(QStringLiteral("<table:table-cell table:style-name=\"%1\" table:formula=\"%2\" "
                                "office:value-type=\"float\" office:value=\"%3\"/>")
-                    .arg(amountStyle(), escaped(layout.formula(cell, row, column, FormulaDialect::OpenFormula)),
+                    .arg(amountStyle(),
+                         escaped(layout.formula(cell, row, column, FormulaDialect::OpenFormula)),
                          number(cell.number)));
         return;
     }
@@ -466,7 +478,8 @@ void writeOds(std::span<const Table> tables, QIODevice& device) {
         const SheetLayout& layout = layouts[sheet];
         out.add(QStringLiteral("<table:table table:name=\"%1\">").arg(escaped(names[sheet])));
         for (std::size_t column = 0; column < widths[sheet].size(); ++column)
-            out.add(QStringLiteral("<table:table-column table:style-name=\"co%1_%2\"/>").arg(sheet).arg(column));
+            out.add(
+                QStringLiteral("<table:table-column table:style-name=\"co%1_%2\"/>").arg(sheet).arg(column));
         layout.forEachRow([&](std::size_t row, std::span<const SheetCell> cells) {
             out.add(QStringLiteral("<table:table-row>"));
             for (std::size_t column = 0; column < cells.size(); ++column)
@@ -481,18 +494,18 @@ void writeOds(std::span<const Table> tables, QIODevice& device) {
         if (layouts[sheet].columnCount() == 0)
             continue;
         const QString name = quotedSheet(names[sheet]);
-        const QString address =
-            QStringLiteral("%1.A%2:%1.%3%4")
-                .arg(name)
-                .arg(SheetLayout::kHeaderRow + 1)
-                .arg(columnName(layouts[sheet].columnCount() - 1))
-                .arg(layouts[sheet].detailEnd());
+        const QString address = QStringLiteral("%1.A%2:%1.%3%4")
+                                    .arg(name)
+                                    .arg(SheetLayout::kHeaderRow + 1)
+                                    .arg(columnName(layouts[sheet].columnCount() - 1))
+                                    .arg(layouts[sheet].detailEnd());
         out.add(QStringLiteral("<table:database-range table:name=\"__Anonymous_Sheet_DB__%1\" "
                                "table:target-range-address=\"%2\" table:display-filter-buttons=\"true\"/>")
                     .arg(sheet)
                     .arg(escaped(address)));
     }
-    out.add(QStringLiteral("</table:database-ranges></office:spreadsheet></office:body></office:document-content>"));
+    out.add(QStringLiteral(
+        "</table:database-ranges></office:spreadsheet></office:body></office:document-content>"));
     out.flush();
     zip.end();
     zip.finish();

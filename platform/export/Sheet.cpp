@@ -27,7 +27,8 @@ QString reference(std::size_t column, std::size_t row, bool fixedColumn, bool fi
            (fixedRow ? QStringLiteral("$") : QString()) + QString::number(row + 1);
 }
 
-QString range(std::size_t column, std::size_t first, std::size_t last, bool fixedColumn, FormulaDialect dialect) {
+QString range(std::size_t column, std::size_t first, std::size_t last, bool fixedColumn,
+              FormulaDialect dialect) {
     const QString from = reference(column, first, fixedColumn, true);
     const QString to = reference(column, last, fixedColumn, true);
     return dialect == FormulaDialect::Excel ? from + u':' + to : QStringLiteral("[.%1:.%2]").arg(from, to);
@@ -157,7 +158,8 @@ void SheetLayout::forEachRow(
             for (const Table::Row& values : m_table.rows)
                 if (counts(values))
                     sum += values.values[column].toDouble();
-            cells[column + offset] = {m_table.rows.empty() ? SheetCell::Kind::Amount : kind, {}, sum, {}, true};
+            cells[column + offset] = {
+                m_table.rows.empty() ? SheetCell::Kind::Amount : kind, {}, sum, {}, true};
         }
     };
     if (m_table.grouped()) {
@@ -187,14 +189,16 @@ QString SheetLayout::formula(const SheetCell& cell, std::size_t row, std::size_t
     const QChar separator = excel ? u',' : u';';
     QString text;
     if (cell.kind == SheetCell::Kind::Total) {
-        text = QStringLiteral("SUBTOTAL(9%1%2)").arg(separator).arg(range(column, first, last, false, dialect));
+        text =
+            QStringLiteral("SUBTOTAL(9%1%2)").arg(separator).arg(range(column, first, last, false, dialect));
     } else {
         // EXACT, not SUMIF: SUMIF would take a group value such as "<5" or "A*" as a condition and
         // match without regard to case.
         const QString key = reference(1, row, true, false);
         text = QStringLiteral("SUMPRODUCT(EXACT(%1%2%3)*%4)")
                    .arg(range(0, first, last, true, dialect), separator,
-                        excel ? key : QStringLiteral("[.%1]").arg(key), range(column, first, last, false, dialect));
+                        excel ? key : QStringLiteral("[.%1]").arg(key),
+                        range(column, first, last, false, dialect));
     }
     return excel ? text : QStringLiteral("of:=") + text;
 }

@@ -57,7 +57,8 @@ public:
     // Each column's width in characters: its widest text as the report shows it, within reason.
     std::vector<double> widths() const;
     // Calls write for each row in order, with columnCount() cells.
-    void forEachRow(const std::function<void(std::size_t row, std::span<const SheetCell> cells)>& write) const;
+    void
+    forEachRow(const std::function<void(std::size_t row, std::span<const SheetCell> cells)>& write) const;
     // The formula of a GroupSum or Total cell at (row, column), without the leading "=" for Excel.
     QString formula(const SheetCell& cell, std::size_t row, std::size_t column, FormulaDialect dialect) const;
     // The document's title: the report's name and its date caption.

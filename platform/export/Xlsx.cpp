@@ -68,12 +68,14 @@ public:
         createFormats();
         const std::vector<double> widths = m_layout.widths();
         for (std::size_t column = 0; column < widths.size(); ++column)
-            check(worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), widths[column], nullptr),
-                  "column width");
+            check(
+                worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), widths[column], nullptr),
+                "column width");
         worksheet_freeze_panes(m_sheet, SheetLayout::kFirstDetailRow, 0);
         if (m_layout.columnCount() > 0)
             check(worksheet_autofilter(m_sheet, SheetLayout::kHeaderRow, 0,
-                                       lxw_row_t(m_layout.detailEnd() - 1), lxw_col_t(m_layout.columnCount() - 1)),
+                                       lxw_row_t(m_layout.detailEnd() - 1),
+                                       lxw_col_t(m_layout.columnCount() - 1)),
                   "autofilter");
         m_layout.forEachRow([&](std::size_t row, std::span<const SheetCell> cells) {
             for (std::size_t column = 0; column < cells.size(); ++column)
@@ -116,8 +118,8 @@ private:
         case SheetCell::Kind::Text:
             check(worksheet_write_string(m_sheet, row, column, cell.text.toUtf8().constData(),
                                          cell.kind == SheetCell::Kind::Title ? m_titleFormat
-                                         : cell.bold                        ? m_bold
-                                                                            : nullptr),
+                                         : cell.bold                         ? m_bold
+                                                                             : nullptr),
                   "write text");
             return;
         case SheetCell::Kind::Amount:
@@ -127,7 +129,8 @@ private:
         case SheetCell::Kind::DateTime: {
             const QDate date = cell.dateTime.date();
             const QTime time = cell.dateTime.time();
-            lxw_datetime value{date.year(), date.month(), date.day(), time.hour(), time.minute(), double(time.second())};
+            lxw_datetime value{date.year(), date.month(),  date.day(),
+                               time.hour(), time.minute(), double(time.second())};
             check(worksheet_write_datetime(m_sheet, row, column, &value,
                                            cell.kind == SheetCell::Kind::Date ? m_date : m_dateTime),
                   "write date");
@@ -189,7 +192,8 @@ void writeXlsx(std::span<const Table> tables, QIODevice& device) {
             throw std::runtime_error("cannot create the workbook");
         // The document's properties, as the PDF's: the first report's name and date caption, who made it
         // and when.
-        const QByteArray title = tables.empty() ? QByteArray() : SheetLayout(tables[0]).documentTitle().toUtf8();
+        const QByteArray title =
+            tables.empty() ? QByteArray() : SheetLayout(tables[0]).documentTitle().toUtf8();
         const QByteArray author = userName().toUtf8();
         lxw_doc_properties properties{};
         properties.title = const_cast<char*>(title.constData());
@@ -197,7 +201,8 @@ void writeXlsx(std::span<const Table> tables, QIODevice& device) {
         properties.created = QDateTime::currentSecsSinceEpoch();
         check(workbook_set_properties(workbook.get(), &properties), "document properties");
         for (std::size_t index = 0; index < tables.size(); ++index)
-            SheetWriter(workbook.get(), tables[index]).write(sheetName(tables[index].title, index).toStdString());
+            SheetWriter(workbook.get(), tables[index])
+                .write(sheetName(tables[index].title, index).toStdString());
         check(workbook_close(workbook.release()), "close the workbook");
     }
     QFile book(bookPath);

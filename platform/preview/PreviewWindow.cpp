@@ -322,8 +322,9 @@ void PreviewWindow::saveToPdf() {
     const report::Report* report = m_document->report();
     const bool data = report && report->dataTable;
     QFileDialog dialog(this, tr("Save Report"), suggestedFileName(documentName()), pdfFilter);
-    dialog.setNameFilters(data ? QStringList{pdfFilter, archiveFilter, savedFilter, xlsxFilter, odsFilter, csvFilter}
-                               : QStringList{pdfFilter, archiveFilter, savedFilter});
+    dialog.setNameFilters(
+        data ? QStringList{pdfFilter, archiveFilter, savedFilter, xlsxFilter, odsFilter, csvFilter}
+             : QStringList{pdfFilter, archiveFilter, savedFilter});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {

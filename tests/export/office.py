@@ -8,7 +8,7 @@ office.py PROFILE STEPS FILE...  -> a list of results per file
            locale, the list separator given by the step {"separator": ";"} first in STEPS
   STEPS    a JSON list, done in order on each file's first sheet:
     {"read": true}                              -> the sheet as shown: rows of cells
-    {"sort": COLUMN, "range": "A4:F8"}           sorts the range (with its header row) by a column, descending
+    {"sort": COLUMN, "range": "A4:F8"}           sorts the range (with its header row) by a column, ascending
     {"filter": COLUMN, "equals": TEXT, "range": "A4:F8"}   shows only the rows whose column is TEXT
     {"formula": "=SUMIF(...)"}                  -> the value of a formula the user types (English names)
     {"properties": true}                        -> the document's title, author and creation time
@@ -83,7 +83,7 @@ def run(document, steps):
             results.append(read(sheet))
         elif "sort" in step:
             field = TableSortField()
-            field.Field, field.IsAscending = step["sort"], False
+            field.Field, field.IsAscending = step["sort"], True
             target = sheet.getCellRangeByName(step["range"])
             descriptor = target.createSortDescriptor()
             for p in descriptor:

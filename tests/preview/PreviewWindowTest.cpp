@@ -234,10 +234,8 @@ TEST(PreviewWindow, SavesTheReportsDataAsXlsxOrCsvByType) {
         const char* chosen;
         const char* startsWith;
     } typed[] = {
-        {"typed.yvr", "PDF files (*.pdf)", "\x89YVR"},
-        {"typed.csv", "PDF files (*.pdf)", "\xEF\xBB\xBFName"},
-        {"typed.xlsx", "Saved report (*.yvr)", "PK"},
-        {"typed.ods", "CSV files (*.csv)", "PK"},
+        {"typed.yvr", "PDF files (*.pdf)", "\x89YVR"}, {"typed.csv", "PDF files (*.pdf)", "\xEF\xBB\xBFName"},
+        {"typed.xlsx", "Saved report (*.yvr)", "PK"},  {"typed.ods", "CSV files (*.csv)", "PK"},
         {"typed.pdf", "CSV files (*.csv)", "%PDF-"},
     };
     for (const auto& c : typed) {

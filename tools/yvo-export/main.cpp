@@ -142,8 +142,11 @@ Options parseOptions(const QStringList& arguments) {
     options.xlsx = parser.value("xlsx");
     options.ods = parser.value("ods");
     std::vector<std::pair<QString, QString>> outputs;
-    for (const auto& [name, file] : {std::pair{"--pdf", options.pdf}, {"--yvr", options.yvr},
-                                     {"--csv", options.csv}, {"--xlsx", options.xlsx}, {"--ods", options.ods}})
+    for (const auto& [name, file] : {std::pair{"--pdf", options.pdf},
+                                     {"--yvr", options.yvr},
+                                     {"--csv", options.csv},
+                                     {"--xlsx", options.xlsx},
+                                     {"--ods", options.ods}})
         if (!file.isEmpty())
             outputs.emplace_back(QString::fromLatin1(name), file);
     try {
@@ -236,7 +239,7 @@ public:
                 pages.add(*page);
             if (!m_options.pdf.isEmpty())
                 yvo::report::writePdf(pages, m_options.pdf,
-                                       {report.documentName, yvo::report::userName(), m_options.archive});
+                                      {report.documentName, yvo::report::userName(), m_options.archive});
             const yvo::report::SavedReportInfo info{report.documentName, report.caption, made,
                                                     QFileInfo(m_options.database).absoluteFilePath()};
             yvo::exporting::writeInto(*yvr, m_options.yvr, [&](QIODevice& device) {
@@ -276,7 +279,7 @@ void writeOpened(const Options& options) {
         yvr.emplace(options.yvr);
     if (!options.pdf.isEmpty())
         yvo::report::writePdf(saved.pages, options.pdf,
-                                 {saved.info.name, yvo::report::userName(), options.archive});
+                              {saved.info.name, yvo::report::userName(), options.archive});
     if (yvr)
         yvo::exporting::writeInto(*yvr, options.yvr, [&](QIODevice& device) {
             yvo::report::writeSavedReport(device, saved.info, saved.pages);
