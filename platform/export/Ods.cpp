@@ -220,9 +220,9 @@ QString escaped(const QString& text) {
     return out;
 }
 
-// A cell's text as a paragraph. A paragraph's reader folds blanks, tabs and line ends into one blank,
-// so each is written as the element that keeps it: a blank after a blank (or first) as <text:s/>, a
-// tab as <text:tab/>, a line end as <text:line-break/>.
+// A cell's text as paragraphs. A reader folds runs of blanks into one, so a blank after a blank (or at
+// either end) is written as <text:s/>; each line is a paragraph of its own, as LibreOffice writes a
+// cell of several lines; a tab stays a character (LibreOffice drops a <text:tab/> in a cell).
 QString paragraph(const QString& text) {
     QString out = QStringLiteral("<text:p>");
     QString run;
@@ -236,13 +236,12 @@ QString paragraph(const QString& text) {
             flush();
             out += QStringLiteral("<text:s/>");
         } else if (c == u'\t') {
-            flush();
-            out += QStringLiteral("<text:tab/>");
+            run += c;
         } else if (c == u'\n' || c == u'\r') {
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
             flush();
-            out += QStringLiteral("<text:line-break/>");
+            out += QStringLiteral("</text:p><text:p>");
         } else {
             run += c;
         }

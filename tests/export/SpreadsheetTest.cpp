@@ -1,7 +1,10 @@
 // yvo-export's CSV, XLSX and ODS files read back by independent readers (Python's csv module, openpyxl,
 // LibreOffice), compared value by value with the report's own figures in its PDF, in en_US, de_DE,
 // fr_FR and ar_EG; and used in LibreOffice as a bookkeeper uses them: sorted, filtered, summed by group.
+#include "platform/export/Ods.h"
 #include "platform/export/Output.h"
+#include "platform/export/Table.h"
+#include "platform/export/Xlsx.h"
 #include "platform/text/Regional.h"
 #include "tests/support/BillingFixture.h"
 
@@ -13,6 +16,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Readable failure messages.
@@ -528,6 +532,63 @@ TEST(Spreadsheets, CsvOpensAsNumbersInTheLocalesSpreadsheet) {
         EXPECT_NEAR(valueOf(invoices, 1, 4), 45352, 1e-9); // 2024-03-01, a date
         EXPECT_NEAR(valueOf(invoices, 3, 4), 45353.5, 1e-9);
         EXPECT_NEAR(valueOf(invoices, 1, 7), 234.25, 1e-9);
+    }
+}
+
+// Texts and group values a spreadsheet could misread, through both writers: LibreOffice shows every
+// text as written (blanks, tabs and line ends kept; a control character XML cannot hold as U+FFFD),
+// and each group's sum counts its own rows alone, though its value looks like a condition ("<5",
+// "A*") or differs from another only in case. The ODS package's first entry is its stored mimetype.
+TEST(Spreadsheets, TextsAndGroupsReadBackAsWritten) {
+    using yvo::exporting::ColumnKind;
+    yvo::exporting::Table table;
+    table.title = "Texts";
+    table.groupHeading = "Group";
+    table.subtotalLabel = "Sum";
+    table.columns = {{"Name"}, {"Amount", ColumnKind::Amount, "#,0.00"}};
+    const QString texts[] = {
+        "  two blanks first",
+        "last two  ",
+        "a  b   c",
+        "tab\there",
+        "line\nend",
+        "<&>\"'",
+        QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD and \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"),
+        "bell\u0001"};
+    const QString groups[] = {"<5", "<5", "A*", "Ab", "rent", "Rent", "Rent", "=1+1"};
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        table.rows.push_back({groups[i], {texts[i], 1000.0 * double(i + 1) + 0.25}});
+    QTemporaryDir folder;
+    const QString ods = folder.filePath("texts.ods"), xlsx = folder.filePath("texts.xlsx");
+    yvo::exporting::saveOds({&table, 1}, ods);
+    yvo::exporting::saveXlsx({&table, 1}, xlsx);
+
+    QProcess zip;
+    zip.start(kPython, {"-c",
+                        "import sys, zipfile; i = zipfile.ZipFile(sys.argv[1]).infolist()[0]; "
+                        "print(i.filename, i.compress_type, len(i.extra))",
+                        ods});
+    ASSERT_TRUE(zip.waitForFinished());
+    EXPECT_EQ(zip.readAllStandardOutput().trimmed(), "mimetype 0 0");
+
+    const QJsonArray files = inOffice(folder.path(), "en_US", {QJsonObject{{"read", true}}}, {ods, xlsx});
+    ASSERT_EQ(files.size(), 2);
+    for (const QJsonValue& file : files) {
+        SCOPED_TRACE(file == files.at(0) ? "ODS" : "XLSX");
+        const QJsonArray rows = file.toArray().at(0).toArray();
+        ASSERT_GE(rows.size(), 4 + 8 + 1 + 6 + 1);
+        for (int i = 0; i < 8; ++i) {
+            QString expected = texts[i];
+            expected.replace(QChar(1), file == files.at(0) ? QChar(QChar::ReplacementCharacter) : QChar(1));
+            EXPECT_EQ(rows.at(4 + i).toArray().at(1)["text"].toString(), expected) << i;
+            EXPECT_EQ(rows.at(4 + i).toArray().at(0)["text"].toString(), groups[i]) << i;
+        }
+        // The sums after a blank row: "<5", "A*", "Ab", "rent", "Rent", "=1+1", then the total.
+        const double sums[] = {1000.25 + 2000.25, 3000.25, 4000.25, 5000.25,
+                               6000.25 + 7000.25, 8000.25, 36002};
+        for (int i = 0; i < 7; ++i)
+            EXPECT_NEAR(valueOf(rows, 13 + i, 2), sums[i], 1e-6) << i;
+        EXPECT_EQ(shown(rows, 18, 1), "=1+1");
     }
 }
 
