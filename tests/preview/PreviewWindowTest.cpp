@@ -189,7 +189,7 @@ TEST(PreviewWindow, SavingNeverWritesOverTheBillingFile) {
     yvo::ui::setErrorPresenter(previous);
 }
 
-TEST(PreviewWindow, SavesTheReportsDataAsXlsxOrCsvByType) {
+TEST(PreviewWindow, SavesTheReportsDataAsXlsxOdsOrCsvByType) {
     QTemporaryDir dir;
     const QString billing = dir.filePath("YVO.mdb");
     yvo::io::protectBillingFile(billing);
