@@ -150,30 +150,27 @@ void SheetLayout::forEachRow(
     emit();
 
     // The sums: the report's figures as the cached values.
-    const auto sums = [&](SheetCell::Kind kind, const auto& counts) {
-        for (std::size_t column = 0; column < m_table.columns.size(); ++column) {
-            if (m_table.columns[column].kind != ColumnKind::Amount)
-                continue;
-            double sum = 0;
-            for (const Table::Row& values : m_table.rows)
-                if (counts(values))
-                    sum += values.values[column].toDouble();
-            cells[column + offset] = {
-                m_table.rows.empty() ? SheetCell::Kind::Amount : kind, {}, sum, {}, true};
-        }
+    const auto sums = [&](SheetCell::Kind kind, const QString* group) {
+        for (std::size_t column = 0; column < m_table.columns.size(); ++column)
+            if (m_table.columns[column].kind == ColumnKind::Amount)
+                cells[column + offset] = {m_table.rows.empty() ? SheetCell::Kind::Amount : kind,
+                                          {},
+                                          m_table.sum(column, group),
+                                          {},
+                                          true};
     };
     if (m_table.grouped()) {
         for (const QString& group : groupValues(m_table)) {
             cells[0] = label(m_table.subtotalLabel, true);
             if (cells.size() > 1)
                 cells[1] = label(group, true);
-            sums(SheetCell::Kind::GroupSum, [&](const Table::Row& values) { return values.group == group; });
+            sums(SheetCell::Kind::GroupSum, &group);
             emit();
         }
     }
     if (!cells.empty())
         cells[0] = label(m_table.totalLabel, true);
-    sums(SheetCell::Kind::Total, [](const Table::Row&) { return true; });
+    sums(SheetCell::Kind::Total, nullptr);
     emit();
     if (!m_table.totalsLine.isEmpty() && !cells.empty()) {
         emit();

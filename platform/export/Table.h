@@ -48,8 +48,9 @@ struct Table {
     bool grouped() const { return !groupHeading.isEmpty(); }
     // The groups as the report prints them: a new one wherever the group value changes.
     std::vector<Group> groups() const;
-    // The sum of an amount column over rows [first, last), added in row order, nulls as 0.
-    double sum(std::size_t column, std::size_t first, std::size_t last) const;
+    // The sum of an amount column over every row, or over the rows of one group value (wherever they
+    // are), added in row order, nulls as 0.
+    double sum(std::size_t column, const QString* group = nullptr) const;
 };
 
 } // namespace yvo::exporting

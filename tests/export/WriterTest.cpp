@@ -49,7 +49,9 @@ TEST(Writers, GroupsFollowTheRowsAsTheReportPrintsThem) {
     EXPECT_EQ(groups[0].first, 0u);
     EXPECT_EQ(groups[0].last, 2u);
     EXPECT_EQ(groups[3].first, 4u);
-    EXPECT_DOUBLE_EQ(table.sum(1, 0, 5), 1234567.891 - 0.125 + 2.675); // a null amount counts as 0
+    EXPECT_DOUBLE_EQ(table.sum(1), 1234567.891 - 0.125 + 2.675); // a null amount counts as 0
+    const QString rent = "Rent";
+    EXPECT_DOUBLE_EQ(table.sum(1, &rent), 1234567.891 - 0.125 + 2.675); // both runs of "Rent"
     EXPECT_TRUE(Table().groups().empty());
 }
 
