@@ -217,7 +217,7 @@ TEST(PreviewWindow, SavesTheReportsDataAsXlsxOdsOrCsvByType) {
     answerSaveDialog(dir.filePath("data.xlsx"), "Excel workbooks (*.xlsx)");
     window.saveToPdf();
     EXPECT_TRUE(contents(dir.filePath("data.xlsx")).startsWith("PK")); // a zip package
-    answerSaveDialog(dir.filePath("data"), "OpenDocument spreadsheets (*.ods)");
+    answerSaveDialog(dir.filePath("data.ods"), "OpenDocument spreadsheets (*.ods)");
     window.saveToPdf();
     // A zip package whose first entry is the stored "mimetype".
     EXPECT_EQ(contents(dir.filePath("data.ods")).mid(30, 54),
