@@ -1,8 +1,8 @@
 #pragma once
 // A report's data as a spreadsheet takes it: its title and date caption, the group value (category or
 // type) in a column of its own, then each detail row's columns as the report shows them, and the
-// totals line. Each report builds its table from its own rows (reports/); the writers in Csv.h and
-// Xlsx.h turn it into files.
+// totals line. Each report builds its table from its own rows (reports/); the writers in Csv.h,
+// Xlsx.h and Ods.h turn it into files.
 
 #include <QString>
 #include <QVariant>
