@@ -5,6 +5,7 @@
 
 #include <QVariant>
 #include <algorithm>
+#include <cmath>
 
 namespace yvo::exporting {
 
@@ -19,6 +20,14 @@ std::vector<QString> groupValues(const Table& table) {
             values.push_back(value);
     }
     return values;
+}
+
+// An amount or a sum; one that is not finite (a damaged file can hold NaN or infinity) has no number
+// form in either format and is the text the report prints for it ("NaN", "INF", "-INF").
+SheetCell amount(SheetCell::Kind kind, double value, const Column& column, bool bold) {
+    if (!std::isfinite(value))
+        return {SheetCell::Kind::Text, text::formatMask(value, column.mask), 0, {}, bold};
+    return {kind, {}, value, {}, bold};
 }
 
 // A cell reference in the dialect: "$A$5" or "[.$A$5]" (fixedColumn and fixedRow put in the "$").
@@ -130,7 +139,7 @@ void SheetLayout::forEachRow(
                 break;
             case ColumnKind::Amount:
                 if (!value.isNull())
-                    cell = {SheetCell::Kind::Amount, {}, value.toDouble(), {}, false};
+                    cell = amount(SheetCell::Kind::Amount, value.toDouble(), m_table.columns[column], false);
                 break;
             case ColumnKind::DateTime: {
                 // As the report shows it: the time only where it is not midnight, to the second
@@ -153,11 +162,8 @@ void SheetLayout::forEachRow(
     const auto sums = [&](SheetCell::Kind kind, const QString* group) {
         for (std::size_t column = 0; column < m_table.columns.size(); ++column)
             if (m_table.columns[column].kind == ColumnKind::Amount)
-                cells[column + offset] = {m_table.rows.empty() ? SheetCell::Kind::Amount : kind,
-                                          {},
-                                          m_table.sum(column, group),
-                                          {},
-                                          true};
+                cells[column + offset] = amount(m_table.rows.empty() ? SheetCell::Kind::Amount : kind,
+                                                m_table.sum(column, group), m_table.columns[column], true);
     };
     if (m_table.grouped()) {
         for (const QString& group : groupValues(m_table)) {
@@ -190,9 +196,10 @@ QString SheetLayout::formula(const SheetCell& cell, std::size_t row, std::size_t
             QStringLiteral("SUBTOTAL(9%1%2)").arg(separator).arg(range(column, first, last, false, dialect));
     } else {
         // EXACT, not SUMIF: SUMIF would take a group value such as "<5" or "A*" as a condition and
-        // match without regard to case.
+        // match without regard to case. The amounts are an argument of their own, so a text among
+        // them ("NaN") counts as 0, as in SUBTOTAL, instead of making the whole sum an error.
         const QString key = reference(1, row, true, false);
-        text = QStringLiteral("SUMPRODUCT(EXACT(%1%2%3)*%4)")
+        text = QStringLiteral("SUMPRODUCT(--EXACT(%1%2%3)%2%4)")
                    .arg(range(0, first, last, true, dialect), separator,
                         excel ? key : QStringLiteral("[.%1]").arg(key),
                         range(column, first, last, false, dialect));

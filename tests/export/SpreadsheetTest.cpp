@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 // Readable failure messages.
 void PrintTo(const QString& text, std::ostream* os) {
@@ -140,10 +141,10 @@ Sheet readSheet(const QString& file) {
     return result;
 }
 
-// The formulas of the sums below the table of detail rows 5 to last: a group's ("SUMPRODUCT(EXACT(
-// $A$5:$A$8,$B10)*E$5:E$8)" for the group named in B10) and the grand total's ("SUBTOTAL(9,E$5:E$8)").
+// The formulas of the sums below the table of detail rows 5 to last: a group's ("SUMPRODUCT(--EXACT(
+// $A$5:$A$8,$B10),E$5:E$8)" for the group named in B10) and the grand total's ("SUBTOTAL(9,E$5:E$8)").
 QString groupSum(const char* column, int last, int row) {
-    return QStringLiteral("=SUMPRODUCT(EXACT($A$5:$A$%2,$B%3)*%1$5:%1$%2)")
+    return QStringLiteral("=SUMPRODUCT(--EXACT($A$5:$A$%2,$B%3),%1$5:%1$%2)")
         .arg(QString::fromLatin1(column))
         .arg(last)
         .arg(row);
@@ -589,6 +590,24 @@ TEST(Spreadsheets, TextsAndGroupsReadBackAsWritten) {
         for (int i = 0; i < 7; ++i)
             EXPECT_NEAR(valueOf(rows, 13 + i, 2), sums[i], 1e-6) << i;
         EXPECT_EQ(shown(rows, 18, 1), "=1+1");
+    }
+
+    // An amount that is no number (a damaged file) is the text the report prints, and so are the sums
+    // it makes no number; the file stays readable.
+    table.rows[0].values[1] = std::numeric_limits<double>::quiet_NaN();
+    table.rows[1].values[1] = std::numeric_limits<double>::infinity();
+    yvo::exporting::saveOds({&table, 1}, ods);
+    yvo::exporting::saveXlsx({&table, 1}, xlsx);
+    const QJsonArray damaged = inOffice(folder.path(), "en_US", {QJsonObject{{"read", true}}}, {ods, xlsx});
+    ASSERT_EQ(damaged.size(), 2);
+    for (const QJsonValue& file : damaged) {
+        SCOPED_TRACE(file == damaged.at(0) ? "ODS" : "XLSX");
+        const QJsonArray rows = file.toArray().at(0).toArray();
+        ASSERT_GE(rows.size(), 20);
+        EXPECT_EQ(shown(rows, 4, 2), "NaN");
+        EXPECT_EQ(shown(rows, 5, 2), "INF");
+        EXPECT_EQ(shown(rows, 13, 2), "NaN"); // the sum of "<5"
+        EXPECT_NEAR(valueOf(rows, 14, 2), 3000.25, 1e-6);
     }
 }
 
