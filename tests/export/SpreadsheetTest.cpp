@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 
 // Readable failure messages.
 void PrintTo(const QString& text, std::ostream* os) {
@@ -399,8 +400,9 @@ TEST(Spreadsheets, TimesKeepTheirSecondsAndTheirDay) {
 
 // In LibreOffice, in each locale, the workbook and the ODS file show each figure as the report prints
 // it, hold the same cells, number formats and formulas, and say what the report is and who made it.
-// The table of detail rows sorts and filters as one: the sums beside it stay right after a sort, the
-// grand totals follow the filter, and a sum by category over whole columns counts each row once.
+// The table of detail rows sorts, filters and pivots as one: the sums beside it stay right after a
+// sort, the grand totals follow the filter, and a pivot table or a sum by category over whole columns
+// counts each row once.
 TEST(Spreadsheets, SortFilterAndSumByGroupInLibreOffice) {
     yvo::test::BillingFixture fixture(kFixture);
     const QString pdf = fixture.folder() + "/report.pdf", xlsx = fixture.folder() + "/report.xlsx",
@@ -408,7 +410,8 @@ TEST(Spreadsheets, SortFilterAndSumByGroupInLibreOffice) {
     const QJsonArray steps = {
         QJsonObject{{"read", true}},
         QJsonObject{{"properties", true}},
-        QJsonObject{{"sort", 4}, {"range", "A4:F8"}}, // by Total Due, smallest first
+        QJsonObject{{"pivot", 4}, {"by", 0}, {"range", "A4:F8"}}, // Total Due by Category
+        QJsonObject{{"sort", 4}, {"range", "A4:F8"}},             // by Total Due, smallest first
         QJsonObject{{"read", true}},
         QJsonObject{{"filter", 0}, {"equals", "Rent"}, {"range", "A4:F8"}},
         QJsonObject{{"read", true}},
@@ -423,7 +426,7 @@ TEST(Spreadsheets, SortFilterAndSumByGroupInLibreOffice) {
         ASSERT_EQ(files.size(), 2);
         for (const QJsonValue& file : files) {
             const QJsonArray results = file.toArray();
-            ASSERT_EQ(results.size(), 5);
+            ASSERT_EQ(results.size(), 6);
             const QJsonArray opened = results.at(0).toArray();
             ASSERT_EQ(opened.size(), 14);
             EXPECT_EQ(shown(opened, 0, 0), "Detailed Report");
@@ -447,10 +450,19 @@ TEST(Spreadsheets, SortFilterAndSumByGroupInLibreOffice) {
             EXPECT_EQ(properties["author"].toString(), yvo::exporting::userName());
             EXPECT_EQ(properties["created"].toString(), QDate::currentDate().toString(Qt::ISODate));
 
-            const QJsonArray sorted = results.at(2).toArray();
+            // The pivot table sums each category's rows once; it meets no subtotal.
+            std::map<QString, double> pivot; // its rows with a sum: each category, then its total
+            for (const QJsonValue& row : results.at(2).toArray())
+                if (row.toArray().at(1)["value"].isDouble())
+                    pivot[row.toArray().at(0)["text"].toString()] = row.toArray().at(1)["value"].toDouble();
+            EXPECT_EQ(pivot.size(), 3u);
+            EXPECT_NEAR(pivot["Consulting"], 1534.5, 1e-9);
+            EXPECT_NEAR(pivot["Rent"], 179.4, 1e-9);
+
+            const QJsonArray sorted = results.at(3).toArray();
             EXPECT_EQ(shown(sorted, 4, 1), "Bob"); // 80.40 first
             EXPECT_EQ(shown(sorted, 4, 0), "Rent");
-            const QJsonArray filtered = results.at(3).toArray();
+            const QJsonArray filtered = results.at(4).toArray();
             for (const QJsonArray& rows : {sorted, filtered}) {
                 EXPECT_NEAR(valueOf(rows, 9, 4), 1534.5, 1e-9);
                 EXPECT_NEAR(valueOf(rows, 10, 4), 179.4, 1e-9);
@@ -458,7 +470,7 @@ TEST(Spreadsheets, SortFilterAndSumByGroupInLibreOffice) {
             }
             EXPECT_NEAR(valueOf(sorted, 11, 4), 1713.9, 1e-9);
             EXPECT_NEAR(valueOf(filtered, 11, 4), 179.4, 1e-9); // the visible rows only
-            EXPECT_NEAR(results.at(4)["value"].toDouble(), 179.4, 1e-9);
+            EXPECT_NEAR(results.at(5)["value"].toDouble(), 179.4, 1e-9);
         }
         // The same cells, number formats and formulas in both files, as LibreOffice shows them.
         EXPECT_EQ(files.at(0).toArray().at(0), files.at(1).toArray().at(0));

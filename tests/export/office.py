@@ -11,6 +11,8 @@ office.py PROFILE STEPS FILE...  -> a list of results per file
     {"sort": COLUMN, "range": "A4:F8"}           sorts the range (with its header row) by a column, ascending
     {"filter": COLUMN, "equals": TEXT, "range": "A4:F8"}   shows only the rows whose column is TEXT
     {"formula": "=SUMIF(...)"}                  -> the value of a formula the user types (English names)
+    {"pivot": DATA, "by": COLUMN, "range": "A4:F8"}  -> a pivot table summing a column by another: its
+                                                   rows of cells
     {"properties": true}                        -> the document's title, author and creation time
 A cell is {"text": shown text, "value": number or null, "formula": formula or null}.
 """
@@ -107,6 +109,22 @@ def run(document, steps):
             document.calculateAll()
             results.append(cell_of(scratch))
             scratch.setString("")
+        elif "pivot" in step:
+            tables = sheet.getDataPilotTables()
+            descriptor = tables.createDataPilotDescriptor()
+            descriptor.setSourceRange(sheet.getCellRangeByName(step["range"]).getRangeAddress())
+            fields = descriptor.getDataPilotFields()
+            by = fields.getByIndex(step["by"])
+            by.Orientation = uno.Enum("com.sun.star.sheet.DataPilotFieldOrientation", "ROW")
+            data = fields.getByIndex(step["pivot"])
+            data.Orientation = uno.Enum("com.sun.star.sheet.DataPilotFieldOrientation", "DATA")
+            data.Function = uno.Enum("com.sun.star.sheet.GeneralFunction", "SUM")
+            tables.insertNewByName("pivot", sheet.getCellByPosition(50, 0).getCellAddress(), descriptor)
+            output = tables.getByName("pivot").getOutputRange()
+            results.append([[cell_of(sheet.getCellByPosition(column, row))
+                             for column in range(output.StartColumn, output.EndColumn + 1)]
+                            for row in range(output.StartRow, output.EndRow + 1)])
+            tables.removeByName("pivot")
         elif "properties" in step:
             info = document.DocumentProperties
             made = info.CreationDate
