@@ -235,8 +235,6 @@ QString paragraph(const QString& text) {
         if (c == u' ' && (i == 0 || text[i - 1] == u' ' || i + 1 == text.size())) {
             flush();
             out += QStringLiteral("<text:s/>");
-        } else if (c == u'\t') {
-            run += c;
         } else if (c == u'\n' || c == u'\r') {
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;

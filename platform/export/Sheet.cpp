@@ -93,6 +93,7 @@ std::vector<double> SheetLayout::widths() const {
         }
     }
     std::vector<double> result;
+    result.reserve(widths.size());
     for (qsizetype width : widths)
         result.push_back(double(std::min<qsizetype>(width, 60) + 2));
     return result;
