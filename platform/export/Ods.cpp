@@ -394,10 +394,10 @@ private:
 
 void writeCell(ContentWriter& out, const SheetLayout& layout, const SheetCell& cell, std::size_t row,
                std::size_t column) {
-    const Column* spec = layout.column(column);
+    const Column* shownColumn = layout.column(column);
     const auto amountStyle = [&] {
         return QStringLiteral("ceN%1%2")
-            .arg(numberStyle(*spec))
+            .arg(numberStyle(*shownColumn))
             .arg(cell.bold ? QStringLiteral("b") : QString());
     };
     switch (cell.kind) {

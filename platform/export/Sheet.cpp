@@ -84,12 +84,12 @@ std::vector<double> SheetLayout::widths() const {
                 widen(1, row.group.size());
         }
         for (std::size_t column = 0; column < m_table.columns.size(); ++column) {
-            const Column& spec = m_table.columns[column];
+            const Column& described = m_table.columns[column];
             const QVariant& value = row.values[column];
-            widen(column + offset, spec.kind == ColumnKind::Amount
-                                       ? text::formatMask(value.toDouble(), spec.mask).size()
-                                   : spec.kind == ColumnKind::DateTime ? 19
-                                                                       : value.toString().size());
+            widen(column + offset, described.kind == ColumnKind::Amount
+                                       ? text::formatMask(value.toDouble(), described.mask).size()
+                                   : described.kind == ColumnKind::DateTime ? 19
+                                                                            : value.toString().size());
         }
     }
     std::vector<double> result;

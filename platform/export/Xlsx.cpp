@@ -92,9 +92,9 @@ private:
         format_set_font_size(m_titleFormat, 14);
         for (std::size_t column = 0; column < m_layout.columnCount(); ++column) {
             Formats formats;
-            const Column* spec = m_layout.column(column);
-            if (spec && spec->kind == ColumnKind::Amount) {
-                const QByteArray numberText = numberFormat(spec->mask).toUtf8();
+            const Column* shownColumn = m_layout.column(column);
+            if (shownColumn && shownColumn->kind == ColumnKind::Amount) {
+                const QByteArray numberText = numberFormat(shownColumn->mask).toUtf8();
                 formats.plain = workbook_add_format(m_workbook);
                 format_set_num_format(formats.plain, numberText.constData());
                 formats.bold = workbook_add_format(m_workbook);
