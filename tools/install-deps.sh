@@ -13,7 +13,7 @@ packages=(
     qt6-base-dev          # Qt Core, Gui, Widgets, PrintSupport, Test
     libgl-dev             # OpenGL headers that Qt Gui's CMake files ask for
     libsqlite3-dev        # native billing files
-    zlib1g-dev            # inflating saved reports' page records in bounded steps
+    zlib1g-dev            # inflating saved reports' page records; deflating ODS files
     libxlsxwriter-dev     # XLSX export
     sqlite3               # the sqlite3 CLI: the query floor in bench/run.sh
     mdbtools              # mdb-export and mdb-tables, which the Access reader's tests compare with
@@ -36,6 +36,7 @@ packages=(
     python3               # reading exported CSV and XLSX files back in tests
     python3-openpyxl
     libreoffice-calc-nogui # opening exported XLSX files in tests (soffice --convert-to csv)
+    python3-uno           # sorting, filtering and recalculating exported sheets in LibreOffice in tests
     desktop-file-utils    # desktop-file-validate, run by the package's test
     appstream             # appstreamcli, which checks the AppStream metainfo in the package's test
     librsvg2-bin          # rsvg-convert: the application icon's PNG sizes (tools/render-icon.sh)
@@ -55,7 +56,10 @@ packages=(
     python3-pyatspi       # reading the program over AT-SPI in that test
     qt6-gtk-platformtheme # the GTK theme (Adwaita dark) in tools/screenshot-desktop.sh
     openbox               # the window manager of that script's X picture
+    locales               # en_US, de_DE, fr_FR and ar_EG, the locales the spreadsheet tests read files in
 )
+# The locales the spreadsheet tests run the tool and LibreOffice in (glibc has no others built).
+test_locales=(en_US.UTF-8 de_DE.UTF-8 fr_FR.UTF-8 ar_EG.UTF-8)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -63,10 +67,24 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
+missing_locales=()
+for name in "${test_locales[@]}"; do
+    locale -a 2>/dev/null | grep -qix "${name/UTF-8/utf8}" || missing_locales+=("$name")
+done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ ${#missing_locales[@]} -ne 0 ]; then
+    echo "Generating locales: ${missing_locales[*]}"
+    for name in "${missing_locales[@]}"; do
+        $sudo sed -i "s/^# *\(${name} UTF-8\)/\1/" /etc/locale.gen
+        grep -q "^${name} UTF-8" /etc/locale.gen || echo "${name} UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+    done
+    $sudo locale-gen
+fi
+

@@ -12,6 +12,7 @@
 #include "platform/db/ProgramFile.h"
 #include "platform/db/Query.h"
 #include "platform/export/Csv.h"
+#include "platform/export/Ods.h"
 #include "platform/export/Table.h"
 #include "platform/export/Xlsx.h"
 #include "platform/text/Regional.h"
@@ -44,8 +45,8 @@ void run(const QString& fileName) {
     const std::vector<bool> ticks(codes.size(), true);
 
     std::printf("Spreadsheet export over %s\n", qPrintable(fileName));
-    std::printf("%-14s %10s %10s %10s %10s %10s %12s %10s\n", "report", "rows", "open ms", "table ms",
-                "csv ms", "xlsx ms", "xlsx rows/s", "peak MiB");
+    std::printf("%-14s %10s %10s %10s %10s %10s %12s %10s %10s\n", "report", "rows", "open ms", "table ms",
+                "csv ms", "xlsx ms", "xlsx rows/s", "ods ms", "peak MiB");
     struct Target {
         const char* name;
         yvo::db::Query* query;
@@ -75,8 +76,12 @@ void run(const QString& fileName) {
         start = Clock::now();
         yvo::exporting::saveXlsx({&table, 1}, folder.filePath(QStringLiteral("out.xlsx")));
         const double xlsxMs = msSince(start);
-        std::printf("%-14s %10zu %10.1f %10.1f %10.1f %10.1f %12.0f %10ld\n", target.name, table.rows.size(),
-                    openMs, tableMs, csvMs, xlsxMs, double(table.rows.size()) / (xlsxMs / 1000),
+        start = Clock::now();
+        yvo::exporting::saveOds({&table, 1}, folder.filePath(QStringLiteral("out.ods")));
+        const double odsMs = msSince(start);
+        std::printf("%-14s %10zu %10.1f %10.1f %10.1f %10.1f %12.0f %10.1f %10ld\n", target.name,
+                    table.rows.size(), openMs, tableMs, csvMs, xlsxMs,
+                    double(table.rows.size()) / (xlsxMs / 1000), odsMs,
                     yvo::bench::statusBytes("VmHWM") / (1024 * 1024));
     }
 }

@@ -23,12 +23,14 @@ QString quoted(const QString& field, QChar separator) {
     return u'"' + text + u'"';
 }
 
-// Two decimals, rounded as the report rounds, with "." whatever the locale.
-QString amountText(const QVariant& value) {
+// Two decimals, rounded as the report rounds, with the decimal separator the locale's spreadsheet
+// reads: "," with the ";" list separator, else ".". Digits are always 0-9.
+QString amountText(const QVariant& value, QChar separator) {
     if (value.isNull())
         return {};
     QString text = text::formatMask(value.toDouble(), u"0.00");
-    return text.replace(QLocale().decimalPoint(), QStringLiteral("."));
+    return text.replace(QLocale().decimalPoint(),
+                        separator == u';' ? QStringLiteral(",") : QStringLiteral("."));
 }
 
 QString dateText(const QVariant& value) {
@@ -47,10 +49,10 @@ QString inert(const QString& text) {
     return text;
 }
 
-QString fieldText(const Column& column, const QVariant& value) {
+QString fieldText(const Column& column, const QVariant& value, QChar separator) {
     switch (column.kind) {
     case ColumnKind::Amount:
-        return amountText(value);
+        return amountText(value, separator);
     case ColumnKind::DateTime:
         return dateText(value);
     case ColumnKind::Text:
@@ -78,8 +80,9 @@ void writeCsv(const Table& table, QIODevice& device) {
     };
     addLine(table.groupHeading, [&](std::size_t column) { return table.columns[column].heading; });
     for (const Table::Row& row : table.rows)
-        addLine(row.group,
-                [&](std::size_t column) { return fieldText(table.columns[column], row.values[column]); });
+        addLine(row.group, [&](std::size_t column) {
+            return fieldText(table.columns[column], row.values[column], separator);
+        });
     const QByteArray bytes = text.toUtf8();
     if (device.write(bytes) != bytes.size())
         throw std::runtime_error(device.errorString().toStdString());

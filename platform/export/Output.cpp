@@ -2,7 +2,9 @@
 
 #include "platform/io/OutputTarget.h"
 
+#include <pwd.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace yvo::exporting {
 
@@ -16,6 +18,21 @@ void writeInto(io::OutputTarget& target, const QString& fileName,
                                      .toStdString());
     }
     target.commit();
+}
+
+QString userName() {
+    const passwd* user = getpwuid(getuid());
+    return user ? QString::fromLocal8Bit(user->pw_name) : qEnvironmentVariable("USER");
+}
+
+void checkSeparateFiles(const std::vector<std::pair<QString, QString>>& outputs) {
+    for (std::size_t second = 1; second < outputs.size(); ++second)
+        for (std::size_t first = 0; first < second; ++first)
+            if (io::sameFile(outputs[first].second, outputs[second].second))
+                throw std::invalid_argument(
+                    QStringLiteral("%1 and %2 name the same file %3: each output needs a file of its own")
+                        .arg(outputs[first].first, outputs[second].first, outputs[second].second)
+                        .toStdString());
 }
 
 } // namespace yvo::exporting

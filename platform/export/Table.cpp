@@ -12,10 +12,11 @@ std::vector<Table::Group> Table::groups() const {
     return result;
 }
 
-double Table::sum(std::size_t column, std::size_t first, std::size_t last) const {
+double Table::sum(std::size_t column, const QString* group) const {
     double total = 0;
-    for (std::size_t row = first; row < last; ++row)
-        total += rows[row].values[column].toDouble();
+    for (const Row& row : rows)
+        if (!group || row.group == *group)
+            total += row.values[column].toDouble();
     return total;
 }
 

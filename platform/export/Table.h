@@ -1,8 +1,8 @@
 #pragma once
 // A report's data as a spreadsheet takes it: its title and date caption, the group value (category or
 // type) in a column of its own, then each detail row's columns as the report shows them, and the
-// totals line. Each report builds its table from its own rows (reports/); the writers in Csv.h and
-// Xlsx.h turn it into files.
+// totals line. Each report builds its table from its own rows (reports/); the writers in Csv.h,
+// Xlsx.h and Ods.h turn it into files.
 
 #include <QString>
 #include <QVariant>
@@ -48,8 +48,9 @@ struct Table {
     bool grouped() const { return !groupHeading.isEmpty(); }
     // The groups as the report prints them: a new one wherever the group value changes.
     std::vector<Group> groups() const;
-    // The sum of an amount column over rows [first, last), added in row order, nulls as 0.
-    double sum(std::size_t column, std::size_t first, std::size_t last) const;
+    // The sum of an amount column over every row, or over the rows of one group value (wherever they
+    // are), added in row order, nulls as 0.
+    double sum(std::size_t column, const QString* group = nullptr) const;
 };
 
 } // namespace yvo::exporting

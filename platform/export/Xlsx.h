@@ -1,9 +1,10 @@
 #pragma once
-// Reports' data as an XLSX workbook, one sheet per report: the title and the date caption, a header
-// row (frozen, with a filter), one row per detail row with the group column, a subtotal row after each
-// group and the grand totals as SUBTOTAL formulas whose cached values are the report's figures (bold),
-// and the totals line as text. Amounts are numbers in formats that match the report's masks, dates real
-// dates. Written in libxlsxwriter's constant-memory mode, so a large report needs little memory.
+// Reports' data as an XLSX workbook, one sheet per report laid out as Sheet.h says: the table of
+// detail rows (its header frozen, with a filter), the sums outside it as formulas whose cached values
+// are the report's figures, the totals line; the document's title, creator and creation time. Amounts
+// are numbers in formats that match the report's masks, dates real dates. Every number is written in
+// the file's own form whatever the locale. Written in libxlsxwriter's constant-memory mode, so a large
+// report needs little memory.
 
 #include <QString>
 #include <span>

@@ -115,6 +115,14 @@ void protectBillingFile(const QString& fileName) {
             registry().files.push_back(path);
 }
 
+bool sameFile(const QString& first, const QString& second) {
+    if (resolvedPath(first) == resolvedPath(second))
+        return true;
+    const auto a = statOf(first);
+    const auto b = statOf(second);
+    return a && b && sameFile(*a, *b);
+}
+
 OutputTarget::OutputTarget(const QString& fileName) : m_fileName(fileName), m_path(resolvedPath(fileName)) {
     const QByteArray encoded = QFile::encodeName(fileName);
     struct stat status {};

@@ -16,6 +16,10 @@ namespace yvo::io {
 // these exist or not. A connection calls it when it opens the file. Safe from any thread.
 void protectBillingFile(const QString& fileName);
 
+// Whether two output names lead to one file, however spelled: through "." and "..", symbolic links
+// (also to a file that does not exist yet) or a hard link.
+bool sameFile(const QString& first, const QString& second);
+
 // One output file being written. Throws std::runtime_error with one message naming the file
 // ("Cannot write <file>: <reason>") when the target is refused or cannot be written.
 class OutputTarget {

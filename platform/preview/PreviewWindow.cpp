@@ -1,6 +1,7 @@
 #include "platform/preview/PreviewWindow.h"
 
 #include "platform/export/Csv.h"
+#include "platform/export/Ods.h"
 #include "platform/export/Table.h"
 #include "platform/export/Xlsx.h"
 #include "platform/preview/Document.h"
@@ -406,6 +407,7 @@ void PreviewWindow::saveToPdf() {
     const QString pdfFilter = tr("PDF files (*.pdf)");
     const QString savedFilter = tr("Saved report (*.yvr)");
     const QString xlsxFilter = tr("Excel workbooks (*.xlsx)");
+    const QString odsFilter = tr("OpenDocument spreadsheets (*.ods)");
     const QString csvFilter = tr("CSV files (*.csv)");
     const QString archiveFilter = tr("PDF/A (archive) (*.pdf)");
     const report::Report* report = m_document->report();
@@ -414,11 +416,13 @@ void PreviewWindow::saveToPdf() {
     QFileDialog dialog(this, tr("Save Report"),
                        lastFile().folder.isEmpty() ? suggested : QDir(lastFile().folder).filePath(suggested),
                        pdfFilter);
-    dialog.setNameFilters(data ? QStringList{pdfFilter, archiveFilter, savedFilter, xlsxFilter, csvFilter}
-                               : QStringList{pdfFilter, archiveFilter, savedFilter});
+    dialog.setNameFilters(
+        data ? QStringList{pdfFilter, archiveFilter, savedFilter, xlsxFilter, odsFilter, csvFilter}
+             : QStringList{pdfFilter, archiveFilter, savedFilter});
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     const auto takeSuffixOf = [&](const QString& filter) {
         dialog.setDefaultSuffix(filter == xlsxFilter    ? QStringLiteral("xlsx")
+                                : filter == odsFilter   ? QStringLiteral("ods")
                                 : filter == csvFilter   ? QStringLiteral("csv")
                                 : filter == savedFilter ? QStringLiteral("yvr")
                                                         : QStringLiteral("pdf"));
@@ -438,6 +442,8 @@ void PreviewWindow::saveToPdf() {
         filter = savedFilter;
     else if (data && suffix == u"xlsx")
         filter = xlsxFilter;
+    else if (data && suffix == u"ods")
+        filter = odsFilter;
     else if (data && suffix == u"csv")
         filter = csvFilter;
     else if (suffix == u"pdf" && filter != archiveFilter)
@@ -446,6 +452,8 @@ void PreviewWindow::saveToPdf() {
     yvo::ui::guarded([&] {
         if (data && filter == xlsxFilter)
             saveXlsx(withSuffix(chosen, u".xlsx"));
+        else if (data && filter == odsFilter)
+            saveOds(withSuffix(chosen, u".ods"));
         else if (data && filter == csvFilter)
             saveCsv(withSuffix(chosen, u".csv"));
         else if (filter == savedFilter)
@@ -458,6 +466,11 @@ void PreviewWindow::saveToPdf() {
 void PreviewWindow::saveXlsx(const QString& fileName) {
     const exporting::Table table = m_document->report()->dataTable();
     exporting::saveXlsx({&table, 1}, fileName);
+}
+
+void PreviewWindow::saveOds(const QString& fileName) {
+    const exporting::Table table = m_document->report()->dataTable();
+    exporting::saveOds({&table, 1}, fileName);
 }
 
 void PreviewWindow::saveCsv(const QString& fileName) {

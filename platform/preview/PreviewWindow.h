@@ -78,6 +78,7 @@ public:
     static PreviewWindow* openReportFile(const QString& fileName);
     // Write the report's data; only for a report that offers it (Report::dataTable).
     void saveXlsx(const QString& fileName);
+    void saveOds(const QString& fileName);
     void saveCsv(const QString& fileName);
     // What Save offers: the report's name and date range.
     QString documentName() const;

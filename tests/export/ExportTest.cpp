@@ -207,6 +207,60 @@ TEST(Export, ErrorsAreOneLineAndNeverLeaveAHalfPdf) {
     EXPECT_EQ(previous.readAll(), "previous");
 }
 
+// Two outputs on one file, however its name is spelled, are refused before anything is written: else
+// the file would hold only the output written last.
+TEST(Export, TwoOutputsOnOneFileAreRefused) {
+    yvo::test::BillingFixture fixture(kFixture);
+    const QDir folder(fixture.folder());
+    ASSERT_TRUE(folder.mkdir("out"));
+    QFile kept(folder.filePath("out/kept.csv"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("kept");
+    kept.close();
+    ASSERT_TRUE(QFile::link(folder.filePath("out/kept.csv"), folder.filePath("out/link.xlsx")));
+    ASSERT_EQ(::link(QFile::encodeName(folder.filePath("out/kept.csv")).constData(),
+                     QFile::encodeName(folder.filePath("out/hard.ods")).constData()),
+              0);
+    ASSERT_TRUE(QFile::link(folder.filePath("out/new.pdf"), folder.filePath("out/dangling.yvr")));
+    const QString out = folder.filePath("out");
+    const QStringList run = {"--db", fixture.file(), "--report", "summary"};
+    const struct {
+        const char* why;
+        QStringList arguments;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"one name", run + QStringList{"--pdf", out + "/x", "--yvr", out + "/x"}, "--pdf", "--yvr"},
+        {"dots", run + QStringList{"--csv", out + "/x", "--xlsx", out + "/../out/./x"}, "--csv", "--xlsx"},
+        {"relative",
+         run + QStringList{"--ods", out + "/x", "--xlsx", QDir::current().relativeFilePath(out + "/x")},
+         "--xlsx", "--ods"},
+        {"symbolic link", run + QStringList{"--csv", out + "/kept.csv", "--xlsx", out + "/link.xlsx"},
+         "--csv", "--xlsx"},
+        {"hard link", run + QStringList{"--pdf", out + "/kept.csv", "--ods", out + "/hard.ods"}, "--pdf",
+         "--ods"},
+        {"link to a new file", run + QStringList{"--pdf", out + "/new.pdf", "--yvr", out + "/dangling.yvr"},
+         "--pdf", "--yvr"},
+        {"saved report",
+         {"--open", out + "/r.yvr", "--pdf", out + "/x", "--yvr", out + "/x"},
+         "--pdf",
+         "--yvr"},
+    };
+    const QStringList before = QDir(out).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const auto& c : cases) {
+        const Result result = exportReport(c.arguments, out + "/x");
+        EXPECT_EQ(result.exitCode, 2) << c.why;
+        EXPECT_TRUE(
+            result.stdErr.contains(QStringLiteral("yvo-export: %1 and %2 name the same file ")
+                                       .arg(QString::fromLatin1(c.first), QString::fromLatin1(c.second))))
+            << c.why << ": " << result.stdErr.toStdString();
+        EXPECT_TRUE(result.stdErr.contains("each output needs a file of its own")) << c.why;
+        EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::System | QDir::Hidden), before) << c.why;
+    }
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "kept");
+}
+
 TEST(Export, NeverWritesOverTheBillingFileHoweverItIsSpelled) {
     yvo::test::BillingFixture fixture(kFixture);
     const QString db = fixture.file();

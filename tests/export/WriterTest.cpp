@@ -1,5 +1,6 @@
 // The spreadsheet writers' own rules, on tables made in the test: groups as the report forms them,
-// and CSV quoting, separators, number forms and texts kept from running as formulas, in en_US and de_DE.
+// and CSV quoting, separators, number forms and texts kept from running as formulas, in en_US, de_DE,
+// fr_FR and ar_EG.
 #include "platform/export/Csv.h"
 #include "platform/export/Table.h"
 #include "platform/export/Xlsx.h"
@@ -48,7 +49,9 @@ TEST(Writers, GroupsFollowTheRowsAsTheReportPrintsThem) {
     EXPECT_EQ(groups[0].first, 0u);
     EXPECT_EQ(groups[0].last, 2u);
     EXPECT_EQ(groups[3].first, 4u);
-    EXPECT_DOUBLE_EQ(table.sum(1, 0, 5), 1234567.891 - 0.125 + 2.675); // a null amount counts as 0
+    EXPECT_DOUBLE_EQ(table.sum(1), 1234567.891 - 0.125 + 2.675); // a null amount counts as 0
+    const QString rent = "Rent";
+    EXPECT_DOUBLE_EQ(table.sum(1, &rent), 1234567.891 - 0.125 + 2.675); // both runs of "Rent"
     EXPECT_TRUE(Table().groups().empty());
 }
 
@@ -64,14 +67,30 @@ TEST(Writers, CsvQuotesSeparatesAndWritesNumbersForEverySpreadsheet) {
                   "Fees,'=1+1,,\r\n"
                   "'@Fees,Smith=1,,\r\n"
                   "Rent,,2.68,2024-03-01\r\n"},
-        // ";" where the decimal separator is ","; the comma in a name then needs no quotes.
+        // ";" with "," decimals where the decimal separator is ","; the comma in a name then needs no
+        // quotes.
         {"de_DE", "\xEF\xBB\xBF"
                   "Category;Name;Amount;Date\r\n"
-                  "Rent;Smith, Jones;1234567.89;2024-03-01\r\n"
-                  "Rent;\"say \"\"hi\"\"\nthere\";-0.13;2024-03-02 12:00:00\r\n"
+                  "Rent;Smith, Jones;1234567,89;2024-03-01\r\n"
+                  "Rent;\"say \"\"hi\"\"\nthere\";-0,13;2024-03-02 12:00:00\r\n"
                   "Fees;'=1+1;;\r\n"
                   "'@Fees;Smith=1;;\r\n"
-                  "Rent;;2.68;2024-03-01\r\n"},
+                  "Rent;;2,68;2024-03-01\r\n"},
+        {"fr_FR", "\xEF\xBB\xBF"
+                  "Category;Name;Amount;Date\r\n"
+                  "Rent;Smith, Jones;1234567,89;2024-03-01\r\n"
+                  "Rent;\"say \"\"hi\"\"\nthere\";-0,13;2024-03-02 12:00:00\r\n"
+                  "Fees;'=1+1;;\r\n"
+                  "'@Fees;Smith=1;;\r\n"
+                  "Rent;;2,68;2024-03-01\r\n"},
+        // The Arabic decimal separator is no comma: "," and "." as in en_US, digits 0-9.
+        {"ar_EG", "\xEF\xBB\xBF"
+                  "Category,Name,Amount,Date\r\n"
+                  "Rent,\"Smith, Jones\",1234567.89,2024-03-01\r\n"
+                  "Rent,\"say \"\"hi\"\"\nthere\",-0.13,2024-03-02 12:00:00\r\n"
+                  "Fees,'=1+1,,\r\n"
+                  "'@Fees,Smith=1,,\r\n"
+                  "Rent,,2.68,2024-03-01\r\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(csvIn(c.locale, sample()), c.expected) << c.locale;

@@ -2,7 +2,8 @@
 """Reads an exported file back with an independent reader and prints it as JSON.
 
 read_back.py csv FILE SEPARATOR   -> {"bom": bool, "rows": [[field, ...], ...]}
-read_back.py xlsx FILE            -> {"sheets": [{"name", "freeze", "filter", "rows": [[cell, ...], ...]}]}
+read_back.py xlsx FILE            -> {"properties": {"title", "creator", "created"},
+                                      "sheets": [{"name", "freeze", "filter", "rows": [[cell, ...], ...]}]}
   where a cell is null or {"value", "formula", "format", "bold"}; dates come as ISO text.
 """
 import csv
@@ -43,7 +44,10 @@ def read_xlsx(path):
             rows.append(cells)
         sheets.append({"name": sheet.title, "freeze": sheet.freeze_panes,
                        "filter": sheet.auto_filter.ref, "rows": rows})
-    return {"sheets": sheets}
+    properties = formulas.properties
+    created = properties.created.isoformat() if properties.created else None
+    return {"properties": {"title": properties.title, "creator": properties.creator, "created": created},
+            "sheets": sheets}
 
 
 if __name__ == "__main__":

@@ -194,7 +194,7 @@ TEST(PreviewWindow, SavingNeverWritesOverTheBillingFile) {
     yvo::ui::setErrorPresenter(previous);
 }
 
-TEST(PreviewWindow, SavesTheReportsDataAsXlsxOrCsvByType) {
+TEST(PreviewWindow, SavesTheReportsDataAsXlsxOdsOrCsvByType) {
     QTemporaryDir dir;
     const QString billing = dir.filePath("YVO.mdb");
     yvo::io::protectBillingFile(billing);
@@ -222,6 +222,11 @@ TEST(PreviewWindow, SavesTheReportsDataAsXlsxOrCsvByType) {
     answerSaveDialog(dir.filePath("data.xlsx"), "Excel workbooks (*.xlsx)");
     window.saveToPdf();
     EXPECT_TRUE(contents(dir.filePath("data.xlsx")).startsWith("PK")); // a zip package
+    answerSaveDialog(dir.filePath("data.ods"), "OpenDocument spreadsheets (*.ods)");
+    window.saveToPdf();
+    // A zip package whose first entry is the stored "mimetype".
+    EXPECT_EQ(contents(dir.filePath("data.ods")).mid(30, 54),
+              "mimetypeapplication/vnd.oasis.opendocument.spreadsheet");
     answerSaveDialog(dir.filePath("data.csv"), "CSV files (*.csv)");
     window.saveToPdf();
     EXPECT_EQ(contents(dir.filePath("data.csv")), "\xEF\xBB\xBFName,Amount\r\n\"a, b\",1.50\r\n");
@@ -234,9 +239,8 @@ TEST(PreviewWindow, SavesTheReportsDataAsXlsxOrCsvByType) {
         const char* chosen;
         const char* startsWith;
     } typed[] = {
-        {"typed.yvr", "PDF files (*.pdf)", "\x89YVR"},
-        {"typed.csv", "PDF files (*.pdf)", "\xEF\xBB\xBFName"},
-        {"typed.xlsx", "Saved report (*.yvr)", "PK"},
+        {"typed.yvr", "PDF files (*.pdf)", "\x89YVR"}, {"typed.csv", "PDF files (*.pdf)", "\xEF\xBB\xBFName"},
+        {"typed.xlsx", "Saved report (*.yvr)", "PK"},  {"typed.ods", "CSV files (*.csv)", "PK"},
         {"typed.pdf", "CSV files (*.csv)", "%PDF-"},
     };
     for (const auto& c : typed) {

@@ -1,10 +1,11 @@
 // yvo-export --db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD] [--to YYYY-MM-DD]
 //            [--type income|expense|both] [--only CODE,CODE,...] [--pdf OUT.pdf] [--pdfa]
-//            [--yvr OUT.yvr] [--csv OUT.csv] [--xlsx OUT.xlsx]
+//            [--yvr OUT.yvr] [--csv OUT.csv] [--xlsx OUT.xlsx] [--ods OUT.ods]
 // yvo-export --open FILE.yvr [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr]
 // Runs one report over a billing file through the program's own start-up and report buttons, with
 // the report's preview sent to files instead of a window: its pages to a PDF file and a saved report,
-// its data to a CSV file and an XLSX workbook (at least one of them). The PDF is titled and dated as
+// its data to a CSV file, an XLSX workbook and an ODS spreadsheet (at least one of them), each to a
+// file of its own. The PDF is titled and dated as
 // the preview saves it, and with --pdfa is PDF/A-1b for archiving. Dates default to today, the type
 // to both, and every listed category is ticked unless --only names the ones to tick. With --open,
 // the pages of a saved report are written instead, without a database. Any error is one line on
@@ -15,6 +16,7 @@
 #include "platform/cli/CommandLine.h"
 #include "platform/db/ProgramFile.h"
 #include "platform/export/Csv.h"
+#include "platform/export/Ods.h"
 #include "platform/export/Output.h"
 #include "platform/export/Table.h"
 #include "platform/export/Xlsx.h"
@@ -51,11 +53,12 @@ constexpr std::string_view kHelp =
     "Usage: yvo-export --db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD]\n"
     "                  [--to YYYY-MM-DD] [--type income|expense|both] [--only CODE,CODE,...]\n"
     "                  [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr] [--csv OUT.csv] [--xlsx OUT.xlsx]\n"
+    "                  [--ods OUT.ods]\n"
     "       yvo-export --open FILE.yvr [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr]\n"
     "Runs one report of Corvessa Report Generator over a billing file, as the report buttons do, and\n"
-    "writes its pages to a PDF file or a saved report, and its data to CSV or XLSX, instead of opening\n"
-    "the preview; at least one output is required. With --open, writes the pages of a saved report\n"
-    "instead, without a database.\n"
+    "writes its pages to a PDF file or a saved report, and its data to CSV, XLSX or ODS, instead of\n"
+    "opening the preview; at least one output is required, each to a file of its own. With --open,\n"
+    "writes the pages of a saved report instead, without a database.\n"
     "\n"
     "  --db FILE        the billing file (native SQLite or Access)\n"
     "  --report KIND    detailed, summary or open-invoices\n"
@@ -68,6 +71,7 @@ constexpr std::string_view kHelp =
     "  --yvr OUT.yvr    the saved report to write: the pages as shown, to open again in the preview\n"
     "  --csv OUT.csv    the report's detail rows as CSV (not with --open)\n"
     "  --xlsx OUT.xlsx  the report's rows, subtotals and totals as an XLSX workbook (not with --open)\n"
+    "  --ods OUT.ods    the same as an OpenDocument spreadsheet, for LibreOffice (not with --open)\n"
     "  --open FILE.yvr  a saved report to write as PDF or as a saved report again, instead of --db\n"
     "  --help           this text\n"
     "  --version        the version\n"
@@ -96,6 +100,7 @@ struct Options {
     QString yvr;
     QString csv;
     QString xlsx;
+    QString ods;
     QString open; // a saved report to write instead of a run over a billing file
 };
 
@@ -121,6 +126,7 @@ Options parseOptions(const QStringList& arguments) {
     value("pdf", "FILE");
     value("csv", "FILE");
     value("xlsx", "FILE");
+    value("ods", "FILE");
     parser.addOption({QStringLiteral("pdfa"), QString()});
     value("yvr", "FILE");
     value("open", "FILE");
@@ -134,6 +140,20 @@ Options parseOptions(const QStringList& arguments) {
     options.yvr = parser.value("yvr");
     options.csv = parser.value("csv");
     options.xlsx = parser.value("xlsx");
+    options.ods = parser.value("ods");
+    std::vector<std::pair<QString, QString>> outputs;
+    for (const auto& [name, file] : {std::pair{"--pdf", options.pdf},
+                                     {"--yvr", options.yvr},
+                                     {"--csv", options.csv},
+                                     {"--xlsx", options.xlsx},
+                                     {"--ods", options.ods}})
+        if (!file.isEmpty())
+            outputs.emplace_back(QString::fromLatin1(name), file);
+    try {
+        yvo::exporting::checkSeparateFiles(outputs);
+    } catch (const std::invalid_argument& error) {
+        usage(QString::fromStdString(error.what()));
+    }
     options.archive = parser.isSet("pdfa");
     if (options.archive && options.pdf.isEmpty())
         usage(QStringLiteral("--pdfa wants --pdf OUT.pdf"));
@@ -141,7 +161,7 @@ Options parseOptions(const QStringList& arguments) {
         options.open = parser.value("open");
         if (options.open.isEmpty())
             usage(QStringLiteral("--open wants a saved report"));
-        for (const char* name : {"db", "report", "from", "to", "type", "only", "csv", "xlsx"})
+        for (const char* name : {"db", "report", "from", "to", "type", "only", "csv", "xlsx", "ods"})
             if (parser.isSet(QString::fromLatin1(name)))
                 usage(QStringLiteral("--%1 cannot go with --open: a saved report holds pages, not a run")
                           .arg(QString::fromLatin1(name)));
@@ -152,8 +172,9 @@ Options parseOptions(const QStringList& arguments) {
     if (!parser.isSet("db") || parser.value("db").isEmpty())
         usage(QStringLiteral("--db FILE is required"));
     options.database = parser.value("db");
-    if (options.pdf.isEmpty() && options.yvr.isEmpty() && options.csv.isEmpty() && options.xlsx.isEmpty())
-        usage(QStringLiteral("--pdf OUT.pdf, --yvr OUT.yvr, --csv OUT.csv or --xlsx OUT.xlsx is required"));
+    if (outputs.empty())
+        usage(QStringLiteral(
+            "--pdf OUT.pdf, --yvr OUT.yvr, --csv OUT.csv, --xlsx OUT.xlsx or --ods OUT.ods is required"));
 
     const QString report = parser.value("report");
     if (report == QLatin1String("detailed"))
@@ -200,13 +221,15 @@ public:
     // Every target but the PDF is checked and opened before anything is written, so a refused one
     // leaves no file behind, the PDF included.
     void show(yvo::report::Report& report) override {
-        std::optional<yvo::io::OutputTarget> yvr, csv, xlsx;
+        std::optional<yvo::io::OutputTarget> yvr, csv, xlsx, ods;
         if (!m_options.yvr.isEmpty())
             yvr.emplace(m_options.yvr);
         if (!m_options.csv.isEmpty())
             csv.emplace(m_options.csv);
         if (!m_options.xlsx.isEmpty())
             xlsx.emplace(m_options.xlsx);
+        if (!m_options.ods.isEmpty())
+            ods.emplace(m_options.ods);
         if (yvr) {
             // The pages are laid out once, held as records, for both files.
             const QDateTime made = QDateTime::currentDateTime();
@@ -225,7 +248,7 @@ public:
         } else if (!m_options.pdf.isEmpty()) {
             yvo::report::PdfPreviewHost(m_options.pdf, m_options.archive).show(report);
         }
-        if (!csv && !xlsx)
+        if (!csv && !xlsx && !ods)
             return;
         const yvo::exporting::Table table = report.dataTable();
         if (csv)
@@ -234,6 +257,10 @@ public:
         if (xlsx)
             yvo::exporting::writeInto(*xlsx, m_options.xlsx, [&](QIODevice& device) {
                 yvo::exporting::writeXlsx({&table, 1}, device);
+            });
+        if (ods)
+            yvo::exporting::writeInto(*ods, m_options.ods, [&](QIODevice& device) {
+                yvo::exporting::writeOds({&table, 1}, device);
             });
     }
 
