@@ -1,6 +1,6 @@
 #include "platform/db/Source.h"
 
-#include "platform/db/BillingCheck.h"
+#include "data/BillingCheck.h"
 #include "platform/db/DbError.h"
 #include "platform/db/NativeFile.h"
 
