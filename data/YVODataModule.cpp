@@ -1,5 +1,6 @@
 #include "data/YVODataModule.h"
 
+#include "data/BillingSource.h"
 #include "data/ConnectionTemplate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ProgramFile.h"
@@ -127,6 +128,7 @@ TdmYVO::TdmYVO(QObject* parent)
     ADOC->setObjectName(QStringLiteral("ADOC"));
     ADOC->setConnectionString(yvo::data::connectionTemplate(QStringLiteral("4")));
     ADOC->setLoginPrompt(false);
+    ADOC->setSourceSetup(yvo::data::prepareBillingSource);
     QDetailReport->setFieldDefs(kDetailReportFields);
     QSummary->setFieldDefs(kSummaryFields);
     QSummary->setOnCalcFields([this](yvo::db::Query& dataSet) { QSummaryCalcFields(dataSet); });
@@ -137,6 +139,11 @@ TdmYVO::~TdmYVO() = default;
 void TdmYVO::DataModuleCreate() {
     ADOC->setConnectionString(
         yvo::data::connectionStringFor(ADOC->connectionString(), yvo::db::programFilePath()));
+    ADOC->setConnected(true);
+}
+
+void TdmYVO::connectTo(const QString& billingFile) {
+    ADOC->setConnectionString(yvo::data::connectionStringForFile(ADOC->connectionString(), billingFile));
     ADOC->setConnected(true);
 }
 

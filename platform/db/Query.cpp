@@ -649,13 +649,10 @@ Query::Query(const QString& name, Connection& connection, QObject* parent)
     : QObject(parent), m_connection(&connection) {
     setObjectName(name);
     m_sql.setOnChange([this] { readParameters(); });
-    connection.m_queries.push_back(this);
+    connect(&connection, &Connection::disconnecting, this, &Query::close);
 }
 
-Query::~Query() {
-    if (m_connection)
-        std::erase(m_connection->m_queries, this);
-}
+Query::~Query() = default;
 
 Connection& Query::connection() const {
     if (!m_connection)

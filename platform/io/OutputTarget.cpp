@@ -1,5 +1,7 @@
 #include "platform/io/OutputTarget.h"
 
+#include "platform/io/Termination.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -147,10 +149,19 @@ OutputTarget::OutputTarget(const QString& fileName) : m_fileName(fileName), m_pa
     auto file = std::make_unique<QSaveFile>(m_path);
     if (!file->open(QIODevice::WriteOnly))
         refuse(m_fileName, file->errorString());
+    // QSaveFile writes an unnamed file where the file system allows (it gets its name on commit, and
+    // nothing is left if the program dies), else a named one beside the target, which the open
+    // descriptor names: that one is removed on a termination signal.
+    const QString temporary = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(file->handle()));
+    if (!temporary.isEmpty() && QFileInfo::exists(temporary))
+        m_temporary = std::make_unique<TemporaryPath>(temporary);
     m_device = std::move(file);
 }
 
-OutputTarget::~OutputTarget() = default;
+OutputTarget::~OutputTarget() {
+    // The temporary file is gone (committed or removed) before its registration ends.
+    m_device.reset();
+}
 
 QIODevice& OutputTarget::device() {
     return *m_device;

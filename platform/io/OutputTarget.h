@@ -12,6 +12,8 @@ class QIODevice;
 
 namespace yvo::io {
 
+class TemporaryPath;
+
 // Registers a billing file: from now on no output may be written to it or to its side files, whether
 // these exist or not. A connection calls it when it opens the file. Safe from any thread.
 void protectBillingFile(const QString& fileName);
@@ -34,6 +36,7 @@ private:
     QString m_fileName; // as given, for messages
     QString m_path;     // the target with its links followed
     std::unique_ptr<QIODevice> m_device;
+    std::unique_ptr<TemporaryPath> m_temporary; // the temporary file beside a regular target
 };
 
 } // namespace yvo::io

@@ -59,7 +59,8 @@ void Report::preview() {
 QFont Report::makeFont(double pointSize, bool bold, const QString& family) {
     static std::once_flag substituted;
     std::call_once(substituted, [] {
-        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitutions(QStringLiteral("Arial"),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     });
     QFont font(family);
     font.setPointSizeF(pointSize);

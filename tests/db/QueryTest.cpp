@@ -1,5 +1,6 @@
 #include "platform/db/Query.h"
 
+#include "data/BillingSource.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "tests/support/BillingFixture.h"
@@ -30,6 +31,7 @@ protected:
     void useFile(const QString& sql) {
         fixture = std::make_unique<yvo::test::BillingFixture>(sql);
         connection.setConnectionString(QStringLiteral("Data Source=") + fixture->file());
+        connection.setSourceSetup(yvo::data::prepareBillingSource);
     }
     std::unique_ptr<Query> query(const QStringList& lines) {
         auto q = std::make_unique<Query>(QStringLiteral("QTest"), connection);

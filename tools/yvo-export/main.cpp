@@ -2,43 +2,37 @@
 //            [--type income|expense|both] [--only CODE,CODE,...] [--pdf OUT.pdf] [--pdfa]
 //            [--yvr OUT.yvr] [--csv OUT.csv] [--xlsx OUT.xlsx]
 // yvo-export --open FILE.yvr [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr]
-// Runs one report over a billing file through the program's own start-up and report buttons, with
-// the report's preview sent to files instead of a window: its pages to a PDF file and a saved report,
+// Runs one report over a billing file through the program's own report commands, without a window,
+// with the report's preview sent to files: its pages to a PDF file and a saved report,
 // its data to a CSV file and an XLSX workbook (at least one of them). The PDF is titled and dated as
 // the preview saves it, and with --pdfa is PDF/A-1b for archiving. Dates default to today, the type
 // to both, and every listed category is ticked unless --only names the ones to tick. With --open,
 // the pages of a saved report are written instead, without a database. Any error is one line on
 // stderr and a non-zero exit; each file appears under its name only when complete.
 
-#include "app/MainForm.h"
-#include "app/YVOreport.h"
+#include "app/ReportCommands.h"
+#include "app/ReportModules.h"
+#include "data/YVODataModule.h"
 #include "platform/cli/CommandLine.h"
-#include "platform/db/ProgramFile.h"
+#include "platform/db/Connection.h"
 #include "platform/export/Csv.h"
 #include "platform/export/Output.h"
 #include "platform/export/Table.h"
 #include "platform/export/Xlsx.h"
 #include "platform/io/OutputTarget.h"
+#include "platform/io/Termination.h"
 #include "platform/report/Layout.h"
 #include "platform/report/PageRecords.h"
 #include "platform/report/PdfWriter.h"
 #include "platform/report/PreviewHost.h"
 #include "platform/report/Report.h"
 #include "platform/report/SavedReport.h"
-#include "platform/ui/CheckListBox.h"
-#include "platform/ui/ColorBitBtn.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/ErrorGuard.h"
-#include "platform/ui/Fonts.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
-#include <QRadioButton>
-#include <QTemporaryDir>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -216,7 +210,7 @@ public:
                 pages.add(*page);
             if (!m_options.pdf.isEmpty())
                 yvo::report::writePdf(pages, m_options.pdf,
-                                       {report.documentName, yvo::report::userName(), m_options.archive});
+                                      {report.documentName, yvo::report::userName(), m_options.archive});
             const yvo::report::SavedReportInfo info{report.documentName, report.caption, made,
                                                     QFileInfo(m_options.database).absoluteFilePath()};
             yvo::exporting::writeInto(*yvr, m_options.yvr, [&](QIODevice& device) {
@@ -252,65 +246,44 @@ void writeOpened(const Options& options) {
         yvr.emplace(options.yvr);
     if (!options.pdf.isEmpty())
         yvo::report::writePdf(saved.pages, options.pdf,
-                                 {saved.info.name, yvo::report::userName(), options.archive});
+                              {saved.info.name, yvo::report::userName(), options.archive});
     if (yvr)
         yvo::exporting::writeInto(*yvr, options.yvr, [&](QIODevice& device) {
             yvo::report::writeSavedReport(device, saved.info, saved.pages);
         });
 }
 
-// Runs the program's own start-up on the file and presses the report's button in its main window,
-// with the dates, type and ticks set as a user would set them; the preview goes to the files.
+// Runs the report command over the file with the dates, type and ticks of the command line, as the
+// main window's handlers run it; the preview goes to the files.
 void run(const Options& options) {
     if (!QFileInfo(options.database).isFile())
         throw std::runtime_error(QStringLiteral("%1: no such file").arg(options.database).toStdString());
 
-    // The program reads YVO.mdb beside itself: give it a folder whose YVO.mdb is the file.
-    QTemporaryDir folder;
-    if (!folder.isValid() || !QFile::link(QFileInfo(options.database).absoluteFilePath(),
-                                          folder.filePath(QStringLiteral("YVO.mdb"))))
-        throw std::runtime_error("cannot make a temporary folder for the billing file");
-    yvo::db::setProgramFilePath(folder.filePath(QStringLiteral("YVOreport")));
-
-    // What the program would show in its error box ends the run instead.
-    QStringList errors;
-    yvo::ui::setErrorPresenter([&errors](const QString&, const QString& text) { errors << text; });
-    auto failOnError = [&errors] {
-        if (!errors.isEmpty())
-            throw std::runtime_error(errors.first().toStdString());
-    };
-
-    TFmain::setClock([] { return QDateTime(QDate::currentDate(), QTime(0, 0)); });
     yvo::report::setPreviewHost(std::make_unique<FileHost>(options));
-    YVOreport program;
-    failOnError();
-
-    Fmain->DTPStart->setDate(options.from);
-    Fmain->DTPEnd->setDate(options.to);
-    QRadioButton* type = options.type == QLatin1String("income")    ? Fmain->RBIncome
-                         : options.type == QLatin1String("expense") ? Fmain->RBExpense
-                                                                    : Fmain->RBBoth;
-    type->click();
-    failOnError();
-    if (options.only) {
-        const std::vector<qint32>& codes = Fmain->productCodes();
-        for (int row = 0; row < Fmain->CLBCat->count(); ++row)
-            Fmain->CLBCat->setChecked(row, std::find(options.only->begin(), options.only->end(),
-                                                     codes[std::size_t(row)]) != options.only->end());
+    const yvo::app::ReportModules modules(QFileInfo(options.database).absoluteFilePath());
+    yvo::app::ReportCommands commands;
+    if (options.report == ReportKind::OpenInvoices) {
+        commands.openInvoices();
+    } else {
+        const yvo::app::ProductType type =
+            options.type == QLatin1String("income")    ? yvo::app::ProductType::Income
+            : options.type == QLatin1String("expense") ? yvo::app::ProductType::Expense
+                                                       : yvo::app::ProductType::Both;
+        yvo::app::ReportChoice choice{options.from, options.to, {}, {}};
+        {
+            const yvo::db::SnapshotScope snapshot(*dmYVO->ADOC);
+            for (const yvo::app::Category& category : commands.categories(type)) {
+                choice.productCodes.push_back(category.productCode);
+                choice.ticked.push_back(!options.only ||
+                                        std::find(options.only->begin(), options.only->end(),
+                                                  category.productCode) != options.only->end());
+            }
+        }
+        if (options.report == ReportKind::Detailed)
+            commands.detailedReport(choice);
+        else
+            commands.summaryReport(choice);
     }
-
-    switch (options.report) {
-    case ReportKind::Detailed:
-        Fmain->DetailedReportRzBitBtn->click();
-        break;
-    case ReportKind::Summary:
-        Fmain->SummaryReportRzBitBtn->click();
-        break;
-    case ReportKind::OpenInvoices:
-        Fmain->OpenInvoicesRzBitBtn->click();
-        break;
-    }
-    failOnError();
     yvo::report::setPreviewHost(nullptr);
 }
 
@@ -319,10 +292,11 @@ void run(const Options& options) {
 int main(int argc, char** argv) {
     if (yvo::cli::answeredHelpOrVersion(argc, argv, "yvo-export", kHelp))
         return 0;
+    // Fonts need the GUI part of Qt, never a display: its off-screen platform serves.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    yvo::ui::installFontSubstitutes();
+    QGuiApplication app(argc, argv);
+    yvo::io::removeTemporariesOnTermination();
     try {
         const Options options = parseOptions(QCoreApplication::arguments());
         if (options.open.isEmpty())
