@@ -9,6 +9,7 @@
 #include "platform/ui/Fonts.h"
 
 #include <QApplication>
+#include <cstdio>
 
 namespace {
 
@@ -23,7 +24,12 @@ constexpr std::string_view kHelp =
 int main(int argc, char** argv) {
     if (yvo::cli::answeredHelpOrVersion(argc, argv, "YVOreport", kHelp))
         return 0;
-    QApplication application(argc, argv);
+    QApplication application(argc, argv); // takes Qt's own options (-platform, -style...) out of argv
+    if (const std::string_view option = yvo::cli::unknownOption(argc, argv, {}); !option.empty()) {
+        std::fprintf(stderr, "YVOreport: unknown option %.*s (see --help)\n", int(option.size()),
+                     option.data());
+        return 2;
+    }
     QGuiApplication::setDesktopFileName(QStringLiteral("com.corvessa.ReportGenerator"));
     yvo::ui::installFontSubstitutes();
     yvo::preview::installPreviewWindow();

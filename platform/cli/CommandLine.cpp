@@ -1,5 +1,6 @@
 #include "platform/cli/CommandLine.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace yvo::cli {
@@ -22,6 +23,19 @@ bool answeredHelpOrVersion(int argc, char** argv, std::string_view name, std::st
         }
     }
     return false;
+}
+
+std::string_view unknownOption(int argc, char** argv, std::initializer_list<std::string_view> known) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--")
+            return {};
+        if (argument.size() < 2 || argument.front() != '-')
+            continue;
+        if (std::find(known.begin(), known.end(), argument) == known.end())
+            return argument;
+    }
+    return {};
 }
 
 } // namespace yvo::cli
