@@ -9,26 +9,30 @@
 #include "platform/ui/Fonts.h"
 
 #include <QApplication>
-#include <cstdio>
 
 namespace {
 
-constexpr std::string_view kHelp =
-    "Usage: YVOreport [--help | --version]\n"
-    "Corvessa Report Generator: the Detailed Report, the Summary Report and Open Invoices of the\n"
-    "billing file YVO.mdb beside the program (a native SQLite file, or an Access file), each in a\n"
-    "print preview to print or save as PDF. It only reads the billing file and has no settings.\n";
+const yvo::cli::Program kProgram{
+    .name = "YVOreport",
+    .summary = "Corvessa Report Generator",
+    .synopsis = {""},
+    .description =
+        "Corvessa Report Generator: the Detailed Report, the Summary Report and Open Invoices of the\n"
+        "billing file YVO.mdb beside the program (a native SQLite file, or an Access file), each in a\n"
+        "print preview to print or save as PDF. It only reads the billing file and has no settings.",
+    .exitStatus = "0 when the main window was closed; 2 for a bad argument.",
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (yvo::cli::answeredHelpOrVersion(argc, argv, "YVOreport", kHelp))
+    if (yvo::cli::answeredHelpOrVersion(kProgram, argc, argv))
         return 0;
     QApplication application(argc, argv); // takes Qt's own options (-platform, -style...) out of argv
-    if (const std::string_view option = yvo::cli::unknownOption(argc, argv, {}); !option.empty()) {
-        std::fprintf(stderr, "YVOreport: unknown option %.*s (see --help)\n", int(option.size()),
-                     option.data());
-        return 2;
+    try {
+        yvo::cli::parse(kProgram, argc, argv);
+    } catch (const yvo::cli::UsageError& error) {
+        return yvo::cli::usageFailure(kProgram, error);
     }
     QGuiApplication::setDesktopFileName(QStringLiteral("com.corvessa.ReportGenerator"));
     yvo::ui::installFontSubstitutes();

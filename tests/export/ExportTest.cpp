@@ -170,6 +170,9 @@ TEST(Export, ErrorsAreOneLineAndNeverLeaveAHalfPdf) {
     const QString db = fixture.file();
     const Case cases[] = {
         {"no database", {"--report", "detailed", "--pdf", pdf}, "--db"},
+        {"unknown option",
+         {"--db", db, "--report", "detailed", "--pdf", pdf, "--bogus"},
+         "unknown option --bogus"},
         {"no output", {"--db", db, "--report", "detailed"}, "--pdf"},
         {"unknown report", {"--db", db, "--report", "weekly", "--pdf", pdf}, "weekly"},
         {"bad date", {"--db", db, "--report", "summary", "--from", "2024-02-30", "--pdf", pdf}, "2024-02-30"},

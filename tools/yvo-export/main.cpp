@@ -1,7 +1,4 @@
-// yvo-export --db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD] [--to YYYY-MM-DD]
-//            [--type income|expense|both] [--only CODE,CODE,...] [--pdf OUT.pdf] [--pdfa]
-//            [--yvr OUT.yvr] [--csv OUT.csv] [--xlsx OUT.xlsx]
-// yvo-export --open FILE.yvr [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr]
+// yvo-export (its command line: kProgram below)
 // Runs one report over a billing file through the program's own report commands, without a window,
 // with the report's preview sent to files: its pages to a PDF file and a saved report,
 // its data to a CSV file and an XLSX workbook (at least one of them). The PDF is titled and dated as
@@ -28,7 +25,6 @@
 #include "platform/report/Report.h"
 #include "platform/report/SavedReport.h"
 
-#include <QCommandLineParser>
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
@@ -41,40 +37,80 @@
 
 namespace {
 
-constexpr std::string_view kHelp =
-    "Usage: yvo-export --db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD]\n"
-    "                  [--to YYYY-MM-DD] [--type income|expense|both] [--only CODE,CODE,...]\n"
-    "                  [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr] [--csv OUT.csv] [--xlsx OUT.xlsx]\n"
-    "       yvo-export --open FILE.yvr [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr]\n"
-    "Runs one report of Corvessa Report Generator over a billing file, as the report buttons do, and\n"
-    "writes its pages to a PDF file or a saved report, and its data to CSV or XLSX, instead of opening\n"
-    "the preview; at least one output is required. With --open, writes the pages of a saved report\n"
-    "instead, without a database.\n"
-    "\n"
-    "  --db FILE        the billing file (native SQLite or Access)\n"
-    "  --report KIND    detailed, summary or open-invoices\n"
-    "  --from DATE      first payment date, YYYY-MM-DD (default today)\n"
-    "  --to DATE        last payment date, YYYY-MM-DD (default today)\n"
-    "  --type TYPE      income, expense or both (default both)\n"
-    "  --only CODES     tick only the categories of these product codes (default: every one)\n"
-    "  --pdf OUT.pdf    the PDF file to write\n"
-    "  --pdfa           write the PDF as PDF/A-1b, for archiving\n"
-    "  --yvr OUT.yvr    the saved report to write: the pages as shown, to open again in the preview\n"
-    "  --csv OUT.csv    the report's detail rows as CSV (not with --open)\n"
-    "  --xlsx OUT.xlsx  the report's rows, subtotals and totals as an XLSX workbook (not with --open)\n"
-    "  --open FILE.yvr  a saved report to write as PDF or as a saved report again, instead of --db\n"
-    "  --help           this text\n"
-    "  --version        the version\n"
-    "Errors print one line on standard error and exit non-zero (2 for a bad argument).\n";
-
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+const yvo::cli::Program kProgram{
+    .name = "yvo-export",
+    .summary = "write a report of a billing file to PDF, a saved report or a spreadsheet",
+    .synopsis =
+        {"--db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+         "[--type income|expense|both] [--only CODE,CODE,...] [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr]\n"
+         "[--csv OUT.csv] [--xlsx OUT.xlsx]",
+         "--open FILE.yvr [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr]"},
+    .description =
+        "Runs one report of Corvessa Report Generator over a billing file, as the program's report buttons\n"
+        "do, and writes its pages to a PDF file or a saved report, and its data to a CSV file or an XLSX\n"
+        "workbook, instead of opening the print preview; at least one output is required. With --open, it\n"
+        "writes the pages of a saved report instead, without a billing file.\n"
+        "\n"
+        "The billing file is only read; it may be the native SQLite file or the billing application's\n"
+        "Access file (Jet 3, Jet 4 or ACE). Every category of the chosen product type is ticked, unless\n"
+        "--only lists the product codes to tick. Dates and amounts in the report follow the locale, as in\n"
+        "the program. Each file appears under its name only when it is complete, and none is ever written\n"
+        "onto the billing file. Stopped by SIGTERM, SIGHUP or SIGINT, it leaves no temporary file behind.",
+    .options = {{"--db", "FILE", "The billing file."},
+                {"--report", "KIND",
+                 "detailed (the Detailed Report), summary (the Summary Report) or open-invoices\n"
+                 "(Open Invoices)."},
+                {"--from", "YYYY-MM-DD", "The first payment date of the range; today when not given."},
+                {"--to", "YYYY-MM-DD", "The last payment date of the range; today when not given."},
+                {"--type", "TYPE",
+                 "income, expense or both, the product type whose categories are listed; both when\n"
+                 "not given."},
+                {"--only", "CODE,CODE,...",
+                 "Tick only the categories of these product codes; --only \"\" ticks none."},
+                {"--pdf", "OUT.pdf",
+                 "The PDF file to write, titled with the report's name, authored by the user and\n"
+                 "dated."},
+                {"--pdfa", "", "Write the PDF as PDF/A-1b, for archiving."},
+                {"--yvr", "OUT.yvr",
+                 "The saved report to write: the pages exactly as laid out, with the report's\n"
+                 "name, date caption, the time it was made and the billing file, to open again in\n"
+                 "the preview (Ctrl+O) or with --open."},
+                {"--csv", "OUT.csv", "The report's detail rows as CSV (not with --open)."},
+                {"--xlsx", "OUT.xlsx",
+                 "The report's rows, subtotals and totals as an XLSX workbook (not with --open)."},
+                {"--open", "FILE.yvr",
+                 "A saved report to write as PDF or as a saved report again, in place of --db\n"
+                 "and the report's options. A damaged or truncated file is reported as damaged,\n"
+                 "a file of another kind as not a saved report."}},
+    .exitStatus = "0 when every file was written; 2 for a bad argument; 1 for any other error (a missing or\n"
+                  "unreadable billing file, a failing query, a damaged saved report, a file that cannot be\n"
+                  "written). Each error prints one line on standard error.",
+    .examples = {{"The Detailed Report of the first quarter of 2025:",
+                  "yvo-export --db /opt/corvessa-report/YVO.mdb --report detailed \\\n"
+                  "    --from 2025-01-01 --to 2025-03-31 --pdf q1.pdf"},
+                 {"The same pages kept as a saved report, and later written as PDF without the billing file:",
+                  "yvo-export --db /opt/corvessa-report/YVO.mdb --report detailed \\\n"
+                  "    --from 2025-01-01 --to 2025-03-31 --yvr q1.yvr\n"
+                  "yvo-export --open q1.yvr --pdf q1.pdf"}},
+    .seeAlso = {"yvo-convert", "yvo-demo-db"},
 };
 
 [[noreturn]] void usage(const QString& message) {
-    throw UsageError(message.toStdString());
+    throw yvo::cli::UsageError(message.toStdString());
 }
+
+// The command line as the options below read it: by name without the dashes, values as text.
+class Given {
+public:
+    explicit Given(yvo::cli::Arguments arguments) : m_arguments(std::move(arguments)) {}
+    bool isSet(const QString& name) const { return m_arguments.isSet("--" + name.toStdString()); }
+    QString value(const QString& name) const {
+        return QString::fromLocal8Bit(m_arguments.value("--" + name.toStdString()).c_str());
+    }
+
+private:
+    yvo::cli::Arguments m_arguments;
+};
 
 enum class ReportKind { Detailed, Summary, OpenInvoices };
 
@@ -93,7 +129,7 @@ struct Options {
     QString open; // a saved report to write instead of a run over a billing file
 };
 
-QDate parseDate(const QCommandLineParser& parser, const QString& name) {
+QDate parseDate(const Given& parser, const QString& name) {
     const QString text = parser.value(name);
     const QDate date = QDate::fromString(text, Qt::ISODate);
     if (!date.isValid() || text.size() != 10)
@@ -101,27 +137,8 @@ QDate parseDate(const QCommandLineParser& parser, const QString& name) {
     return date;
 }
 
-Options parseOptions(const QStringList& arguments) {
-    QCommandLineParser parser;
-    const auto value = [&](const char* name, const char* what) {
-        parser.addOption({QString::fromLatin1(name), QString(), QString::fromLatin1(what)});
-    };
-    value("db", "FILE");
-    value("report", "KIND");
-    value("from", "DATE");
-    value("to", "DATE");
-    value("type", "TYPE");
-    value("only", "CODES");
-    value("pdf", "FILE");
-    value("csv", "FILE");
-    value("xlsx", "FILE");
-    parser.addOption({QStringLiteral("pdfa"), QString()});
-    value("yvr", "FILE");
-    value("open", "FILE");
-    if (!parser.parse(arguments))
-        usage(parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        usage(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+Options parseOptions(int argc, char** argv) {
+    const Given parser(yvo::cli::parse(kProgram, argc, argv));
 
     Options options;
     options.pdf = parser.value("pdf");
@@ -290,7 +307,7 @@ void run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (yvo::cli::answeredHelpOrVersion(argc, argv, "yvo-export", kHelp))
+    if (yvo::cli::answeredHelpOrVersion(kProgram, argc, argv))
         return 0;
     // Fonts need the GUI part of Qt, never a display: its off-screen platform serves.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -298,15 +315,14 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     yvo::io::removeTemporariesOnTermination();
     try {
-        const Options options = parseOptions(QCoreApplication::arguments());
+        const Options options = parseOptions(argc, argv);
         if (options.open.isEmpty())
             run(options);
         else
             writeOpened(options);
         return 0;
-    } catch (const UsageError& error) {
-        std::fprintf(stderr, "yvo-export: %s\n", error.what());
-        return 2;
+    } catch (const yvo::cli::UsageError& error) {
+        return yvo::cli::usageFailure(kProgram, error);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "yvo-export: %s\n", error.what());
         return 1;
