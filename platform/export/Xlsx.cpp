@@ -3,6 +3,7 @@
 #include "platform/export/Output.h"
 #include "platform/export/Table.h"
 #include "platform/io/OutputTarget.h"
+#include "platform/io/Termination.h"
 #include "platform/text/Regional.h"
 
 #include <QDateTime>
@@ -10,6 +11,8 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <clocale>
+#include <locale.h>
 #include <memory>
 #include <stdexcept>
 #include <xlsxwriter.h>
@@ -23,6 +26,28 @@ struct WorkbookCloser {
 };
 // Closing writes the file; a workbook given up on is closed into the temporary folder and discarded.
 using Workbook = std::unique_ptr<lxw_workbook, WorkbookCloser>;
+
+// libxlsxwriter writes numbers with printf, which follows the locale's LC_NUMERIC: under a locale
+// with a decimal comma a cell would hold "4747,5", which no spreadsheet reads as a number. This
+// thread writes in the C locale while this lives.
+class ClassicNumbers {
+public:
+    ClassicNumbers() : m_classic(newlocale(LC_ALL_MASK, "C", locale_t(nullptr))) {
+        if (!m_classic)
+            throw std::runtime_error("no C locale for the workbook's numbers");
+        m_previous = uselocale(m_classic);
+    }
+    ~ClassicNumbers() {
+        uselocale(m_previous);
+        freelocale(m_classic);
+    }
+    ClassicNumbers(const ClassicNumbers&) = delete;
+    ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+private:
+    locale_t m_classic;
+    locale_t m_previous = nullptr;
+};
 
 void check(lxw_error error, const char* what) {
     if (error != LXW_NO_ERROR)
@@ -235,11 +260,14 @@ QString numberFormat(const QString& mask) {
 // libxlsxwriter writes to a file name only: the workbook is made in a private temporary folder and
 // copied into the device.
 void writeXlsx(std::span<const Table> tables, QIODevice& device) {
+    const ClassicNumbers classicNumbers;
     QTemporaryDir folder;
     if (!folder.isValid())
         throw std::runtime_error("no temporary folder");
     const QByteArray workPath = QFile::encodeName(folder.path());
     const QString bookPath = folder.filePath(QStringLiteral("book.xlsx"));
+    const io::TemporaryPath folderOnSignal(folder.path());
+    const io::TemporaryPath bookOnSignal(bookPath);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char*>(workPath.constData());
