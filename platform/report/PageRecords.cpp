@@ -114,7 +114,7 @@ QByteArray uncompressed(QByteArrayView record) {
     const quint32 claimed = qFromBigEndian<quint32>(record.data());
     if (claimed > kMaxRecordBytes)
         fail("it claims too many bytes");
-    const QByteArray data = qUncompress(reinterpret_cast<const uchar*>(record.data()), record.size());
+    QByteArray data = qUncompress(reinterpret_cast<const uchar*>(record.data()), record.size());
     if (data.size() != qsizetype(claimed))
         fail("its compressed data are broken");
     return data;
