@@ -5,6 +5,8 @@
 #include "data/YVODataModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/export/Table.h"
+#include "platform/report/PreviewHost.h"
 #include "platform/report/Report.h"
 #include "platform/text/Regional.h"
 #include "platform/text/StringList.h"
@@ -104,7 +106,7 @@ void ReportCommands::detailedReport(const ReportChoice& choice) {
         QStringLiteral("Detailed Report ") + dateRangeText(choice.start, choice.end);
     FrptDetail->QRClient->caption = FrptDetail->PaidDateText;
     FrptDetail->QRClient->billingFile = billingFileName(*dmYVO->ADOC);
-    FrptDetail->QRClient->preview();
+    report::preview(*FrptDetail->QRClient, [] { return FrptDetail->exportTable(); });
 }
 
 void ReportCommands::summaryReport(const ReportChoice& choice) {
@@ -120,7 +122,7 @@ void ReportCommands::summaryReport(const ReportChoice& choice) {
         QStringLiteral("Summary Report ") + dateRangeText(choice.start, choice.end);
     FRptSummary->QRCat->caption = FRptSummary->PaidDateText;
     FRptSummary->QRCat->billingFile = billingFileName(*dmYVO->ADOC);
-    FRptSummary->QRCat->preview();
+    report::preview(*FRptSummary->QRCat, [] { return FRptSummary->exportTable(); });
 }
 
 void ReportCommands::openInvoices() {
@@ -130,7 +132,7 @@ void ReportCommands::openInvoices() {
     dmOpenAccount->QOpenAccount->close();
     dmOpenAccount->QOpenAccount->open();
     FRptOpenAccount->QRopenAccount->billingFile = billingFileName(*dmOpenAccount->ADOC);
-    FRptOpenAccount->QRopenAccount->preview();
+    report::preview(*FRptOpenAccount->QRopenAccount, [] { return FRptOpenAccount->exportTable(); });
 }
 
 } // namespace yvo::app

@@ -85,7 +85,6 @@ TFRptOpenAccount::TFRptOpenAccount(QObject* parent)
     QRopenAccount->font = yvo::report::Report::makeFont(10);
     QRopenAccount->printIfEmpty = true;
     buildReport(*QRopenAccount, kQRopenAccount);
-    QRopenAccount->dataTable = [this] { return exportTable(); };
     QRBand1 = QRopenAccount->band(u"QRBand1");
     QRBand2 = QRopenAccount->band(u"QRBand2");
     QRBand3 = QRopenAccount->band(u"QRBand3");

@@ -1,6 +1,5 @@
 #include "platform/export/Xlsx.h"
 
-#include "platform/export/Output.h"
 #include "platform/export/Table.h"
 #include "platform/io/OutputTarget.h"
 #include "platform/io/Termination.h"
@@ -291,7 +290,7 @@ void writeXlsx(std::span<const Table> tables, QIODevice& device) {
 
 void saveXlsx(std::span<const Table> tables, const QString& fileName) {
     io::OutputTarget target(fileName);
-    writeInto(target, fileName, [&](QIODevice& device) { writeXlsx(tables, device); });
+    io::writeInto(target, fileName, [&](QIODevice& device) { writeXlsx(tables, device); });
 }
 
 } // namespace yvo::exporting

@@ -6,6 +6,7 @@
 // regular file is written to a temporary file beside it that replaces it only when complete.
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -38,5 +39,9 @@ private:
     std::unique_ptr<QIODevice> m_device;
     std::unique_ptr<TemporaryPath> m_temporary; // the temporary file beside a regular target
 };
+
+// Runs write on the target's device and commits it. Any error is rethrown as std::runtime_error
+// "Cannot write <fileName>: <reason>"; the target then stays as it was.
+void writeInto(OutputTarget& target, const QString& fileName, const std::function<void(QIODevice&)>& write);
 
 } // namespace yvo::io

@@ -181,7 +181,8 @@ void PreviewWindow::bindEvents() {
     connect(m_zoomBox->lineEdit(), &QLineEdit::returnPressed, this, &PreviewWindow::zoomBoxChosen);
 }
 
-void PreviewWindow::generate(report::Report& report) {
+void PreviewWindow::generate(report::Report& report, report::DataTable data) {
+    m_data = std::move(data);
     if (!report.title.isEmpty())
         setWindowTitle(report.title);
     setUpPrinter(m_printer, report.page);
@@ -318,7 +319,7 @@ void PreviewWindow::saveToPdf() {
     const QString csvFilter = tr("CSV files (*.csv)");
     const QString archiveFilter = tr("PDF/A (archive) (*.pdf)");
     const report::Report* report = m_document->report();
-    const bool data = report && report->dataTable;
+    const bool data = report && m_data;
     QFileDialog dialog(this, tr("Save Report"), suggestedFileName(documentName()), pdfFilter);
     dialog.setNameFilters(data ? QStringList{pdfFilter, archiveFilter, savedFilter, xlsxFilter, csvFilter}
                                : QStringList{pdfFilter, archiveFilter, savedFilter});
@@ -358,12 +359,12 @@ void PreviewWindow::saveToPdf() {
 }
 
 void PreviewWindow::saveXlsx(const QString& fileName) {
-    const exporting::Table table = m_document->report()->dataTable();
+    const exporting::Table table = m_data();
     exporting::saveXlsx({&table, 1}, fileName);
 }
 
 void PreviewWindow::saveCsv(const QString& fileName) {
-    exporting::saveCsv(m_document->report()->dataTable(), fileName);
+    exporting::saveCsv(m_data(), fileName);
 }
 
 void PreviewWindow::savePdf(const QString& fileName, bool archive) {
@@ -409,13 +410,13 @@ void PreviewWindow::closeEvent(QCloseEvent* event) {
     Q_EMIT closed();
 }
 
-void PreviewWindowHost::show(report::Report& report) {
+void PreviewWindowHost::show(report::Report& report, const report::DataTable& data) {
     auto window = std::make_unique<PreviewWindow>();
     QEventLoop loop;
     QObject::connect(window.get(), &PreviewWindow::closed, &loop, &QEventLoop::quit);
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
     window->showInFront();
-    window->generate(report);
+    window->generate(report, data);
     if (window->isVisible())
         loop.exec();
     if (window->error())

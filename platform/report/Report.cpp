@@ -1,8 +1,5 @@
 #include "platform/report/Report.h"
 
-#include "platform/report/PreviewHost.h"
-
-#include <QCoreApplication>
 #include <mutex>
 
 namespace yvo::report {
@@ -47,13 +44,6 @@ Band* Report::firstBand(BandKind kind) const {
         if (band->kind == kind)
             return band.get();
     return nullptr;
-}
-
-void Report::preview() {
-    QCoreApplication::processEvents();
-    if (m_generating)
-        return;
-    previewHost().show(*this);
 }
 
 QFont Report::makeFont(double pointSize, bool bold, const QString& family) {

@@ -198,7 +198,7 @@ TEST(PreviewWindow, SavesTheReportsDataAsXlsxOrCsvByType) {
         yvo::ui::setErrorPresenter([&errors](const QString&, const QString& text) { errors << text; });
 
     Fixture f(3);
-    f.report.dataTable = [] {
+    const yvo::report::DataTable data = [] {
         yvo::exporting::Table table;
         table.title = "Fixture";
         table.columns = {{"Name"}, {"Amount", yvo::exporting::ColumnKind::Amount, "0.00"}};
@@ -207,7 +207,7 @@ TEST(PreviewWindow, SavesTheReportsDataAsXlsxOrCsvByType) {
     };
     PreviewWindow window;
     window.show();
-    window.generate(f.report);
+    window.generate(f.report, data);
     finishGeneration(window);
 
     const auto contents = [](const QString& fileName) {
@@ -276,7 +276,7 @@ TEST(PreviewHost, PreviewReturnsWhenTheWindowIsClosed) {
         maximized = window.isMaximized();
         window.close();
     });
-    f.report.preview();
+    yvo::report::preview(f.report);
     EXPECT_EQ(caption, "Print Preview");
     EXPECT_TRUE(maximized);
     EXPECT_EQ(openPreview(), nullptr);
@@ -293,7 +293,7 @@ TEST(PreviewHost, APreviewOfTheReportBeingGeneratedReturnsAtOnce) {
     bool nestedReturned = false;
     whenPreviewOpens([&](PreviewWindow& window) {
         EXPECT_TRUE(f.report.isGenerating());
-        f.report.preview(); // a second command for the same report while its pages are produced
+        yvo::report::preview(f.report); // a second command for the same report while its pages are produced
         nestedReturned = true;
         windowsDuringNestedPreview = 0;
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -301,7 +301,7 @@ TEST(PreviewHost, APreviewOfTheReportBeingGeneratedReturnsAtOnce) {
                 ++windowsDuringNestedPreview;
         window.close();
     });
-    f.report.preview();
+    yvo::report::preview(f.report);
     EXPECT_TRUE(nestedReturned);
     EXPECT_EQ(windowsDuringNestedPreview, 1);
 }
@@ -314,7 +314,7 @@ TEST(PreviewHost, AnErrorDuringGenerationLeavesPreviewAsAnException) {
         if (++calls == 2000)
             throw std::runtime_error("Field 'x' not found");
     };
-    EXPECT_THROW(f.report.preview(), std::runtime_error);
+    EXPECT_THROW(yvo::report::preview(f.report), std::runtime_error);
     EXPECT_EQ(openPreview(), nullptr);
     EXPECT_FALSE(f.report.isGenerating());
 }

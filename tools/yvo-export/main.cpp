@@ -13,7 +13,6 @@
 #include "platform/cli/CommandLine.h"
 #include "platform/db/Connection.h"
 #include "platform/export/Csv.h"
-#include "platform/export/Output.h"
 #include "platform/export/Table.h"
 #include "platform/export/Xlsx.h"
 #include "platform/io/OutputTarget.h"
@@ -210,7 +209,7 @@ public:
 
     // Every target but the PDF is checked and opened before anything is written, so a refused one
     // leaves no file behind, the PDF included.
-    void show(yvo::report::Report& report) override {
+    void show(yvo::report::Report& report, const yvo::report::DataTable& data) override {
         std::optional<yvo::io::OutputTarget> yvr, csv, xlsx;
         if (!m_options.yvr.isEmpty())
             yvr.emplace(m_options.yvr);
@@ -230,20 +229,22 @@ public:
                                       {report.documentName, yvo::report::userName(), m_options.archive});
             const yvo::report::SavedReportInfo info{report.documentName, report.caption, made,
                                                     QFileInfo(m_options.database).absoluteFilePath()};
-            yvo::exporting::writeInto(*yvr, m_options.yvr, [&](QIODevice& device) {
+            yvo::io::writeInto(*yvr, m_options.yvr, [&](QIODevice& device) {
                 yvo::report::writeSavedReport(device, info, pages);
             });
         } else if (!m_options.pdf.isEmpty()) {
-            yvo::report::PdfPreviewHost(m_options.pdf, m_options.archive).show(report);
+            yvo::report::LayoutRun run(report);
+            yvo::report::writePdf(run, m_options.pdf,
+                                  {report.documentName, yvo::report::userName(), m_options.archive});
         }
         if (!csv && !xlsx)
             return;
-        const yvo::exporting::Table table = report.dataTable();
+        const yvo::exporting::Table table = data();
         if (csv)
-            yvo::exporting::writeInto(*csv, m_options.csv,
+            yvo::io::writeInto(*csv, m_options.csv,
                                       [&](QIODevice& device) { yvo::exporting::writeCsv(table, device); });
         if (xlsx)
-            yvo::exporting::writeInto(*xlsx, m_options.xlsx, [&](QIODevice& device) {
+            yvo::io::writeInto(*xlsx, m_options.xlsx, [&](QIODevice& device) {
                 yvo::exporting::writeXlsx({&table, 1}, device);
             });
     }
@@ -265,7 +266,7 @@ void writeOpened(const Options& options) {
         yvo::report::writePdf(saved.pages, options.pdf,
                               {saved.info.name, yvo::report::userName(), options.archive});
     if (yvr)
-        yvo::exporting::writeInto(*yvr, options.yvr, [&](QIODevice& device) {
+        yvo::io::writeInto(*yvr, options.yvr, [&](QIODevice& device) {
             yvo::report::writeSavedReport(device, saved.info, saved.pages);
         });
 }
