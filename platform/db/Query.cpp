@@ -628,15 +628,6 @@ QDateTime Field::asDateTime() const {
     return text::fromSerialDate(v.toDouble());
 }
 
-QString Field::displayText() const {
-    const QVariant v = value();
-    if (v.isNull())
-        return {};
-    if (m_def.currency)
-        return text::formatMoney(asFloat());
-    return asString();
-}
-
 void Field::setAsString(const QString& value) {
     if (!m_def.calculated || !m_query.m_inCalc)
         throw DbError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_query.objectName()));

@@ -163,7 +163,7 @@ TEST_F(QueryTest, CalculatedFieldHookRunsForEveryRecord) {
     useFile(QStringLiteral("INSERT INTO INEXTB VALUES (1, 'Rent', 'EX'), (2, 'Fees', 'IN');"));
     auto q = query({QStringLiteral("SELECT * FROM INEXTB ORDER BY ProductCode")});
     q->setFieldDefs({{QStringLiteral("TYPE"), FieldKind::WideText, 10},
-                     {QStringLiteral("Label"), FieldKind::Text, 30, 0, false, true}});
+                     {QStringLiteral("Label"), FieldKind::Text, 30, 0, true}});
     int calls = 0;
     q->setOnCalcFields([&](Query& dataSet) {
         ++calls;
