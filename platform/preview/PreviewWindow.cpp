@@ -298,7 +298,7 @@ void PreviewWindow::print() {
     if (dialog.exec() != QDialog::Accepted)
         return;
     const auto [from, to] = printedRange(m_printer, currentPage(), m_document->pageCount());
-    yvo::ui::guarded([&] { printPages(m_printer, m_document->store(), from, to); });
+    yvo::ui::guarded([&, from = from, to = to] { printPages(m_printer, m_document->store(), from, to); });
 }
 
 QString PreviewWindow::documentName() const {

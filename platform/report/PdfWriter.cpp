@@ -882,7 +882,7 @@ void Writer::writeTrueType(const FontResource& resource, const QByteArray& tag) 
     const int cidSetObject = reserve();
     putStream(cidSetObject, {}, cidSet);
     QByteArray toGlyph;
-    toGlyph.reserve(qsizetype(count * 2));
+    toGlyph.reserve(qsizetype(count) * 2);
     for (const quint32 glyph : resource.glyphs) {
         toGlyph.append(char(glyph >> 8));
         toGlyph.append(char(glyph & 0xFF));
