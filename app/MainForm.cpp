@@ -1,12 +1,8 @@
 #include "app/MainForm.h"
 
-#include "app/ReportPreparation.h"
-#include "data/OpenAccountDataModule.h"
+#include "app/ReportCommands.h"
 #include "data/YVODataModule.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Query.h"
-#include "platform/report/Report.h"
-#include "platform/text/Regional.h"
 #include "platform/text/StringList.h"
 #include "platform/ui/Bevel.h"
 #include "platform/ui/BusyWait.h"
@@ -17,9 +13,6 @@
 #include "platform/ui/ErrorGuard.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Glyphs.h"
-#include "reports/RptDetailForm.h"
-#include "reports/RptOpenAccount.h"
-#include "reports/RptSummaryForm.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -433,27 +426,34 @@ void TFmain::FormCreate() {
     DTPStart->setDate(today);
     DTPEnd->setDate(today);
 
-    FDetailSQL = std::make_unique<yvo::text::StringList>();
-    FInExDetailSQL = std::make_unique<yvo::text::StringList>();
-    FSummarySQL = std::make_unique<yvo::text::StringList>();
-    FDetailSQL->assign(dmYVO->QDetailReport->sql());
-    FInExDetailSQL->assign(dmYVO->QInExDetail->sql());
-    FSummarySQL->assign(dmYVO->QSummary->sql());
+    FCommands = std::make_unique<yvo::app::ReportCommands>();
 
     // The count and the list come from one read of the billing file.
     const yvo::db::SnapshotScope snapshot(*dmYVO->ADOC);
-    yvo::db::Query& count = *dmYVO->QNumberOfProduct;
-    count.close();
-    count.open();
-    FProductCodes.assign(std::size_t(std::max(0, count.fieldByName(u"NumberOfProduct").asInteger())), 0);
+    FProductCodes.assign(std::size_t(FCommands->productCount()), 0);
 
     LoadCategories();
 }
 
 void TFmain::FormDestroy() {
-    FDetailSQL.reset();
-    FInExDetailSQL.reset();
-    FSummarySQL.reset();
+    FCommands.reset();
+}
+
+const yvo::text::StringList* TFmain::detailSQL() const {
+    return FCommands ? &FCommands->detailSQL() : nullptr;
+}
+
+const yvo::text::StringList* TFmain::summarySQL() const {
+    return FCommands ? &FCommands->summarySQL() : nullptr;
+}
+
+const yvo::text::StringList* TFmain::inExDetailSQL() const {
+    return FCommands ? &FCommands->inExDetailSQL() : nullptr;
+}
+
+const QString& TFmain::netIncomeText() const {
+    static const QString none;
+    return FCommands ? FCommands->netIncomeText() : none;
 }
 
 // --- Category selection -----------------------------------------------------------------------
@@ -462,27 +462,16 @@ void TFmain::FormDestroy() {
 // them, and FProductCodes with their codes row for row; then ticks every row.
 void TFmain::LoadCategories() {
     CLBCat->clear();
-    yvo::db::Query& categories = *dmYVO->QCatagory;
-    categories.close();
-    if (RBIncome->isChecked()) {
-        categories.parameterByName(QStringLiteral("TYPE1")).setValue(QStringLiteral("IN"));
-        categories.parameterByName(QStringLiteral("TYPE2")).setValue(QStringLiteral("IN"));
-    } else if (RBExpense->isChecked()) {
-        categories.parameterByName(QStringLiteral("TYPE1")).setValue(QStringLiteral("EX"));
-        categories.parameterByName(QStringLiteral("TYPE2")).setValue(QStringLiteral("EX"));
-    } else {
-        categories.parameterByName(QStringLiteral("TYPE1")).setValue(QStringLiteral("IN"));
-        categories.parameterByName(QStringLiteral("TYPE2")).setValue(QStringLiteral("EX"));
-    }
-    categories.open();
-    for (std::size_t row = 0; !categories.eof(); ++row, categories.next()) {
-        const QString description = categories.fieldByName(u"DESCRIPTION").asString();
-        const qint32 code = categories.fieldByName(u"ProductCode").asInteger();
+    const yvo::app::ProductType type = RBIncome->isChecked()    ? yvo::app::ProductType::Income
+                                       : RBExpense->isChecked() ? yvo::app::ProductType::Expense
+                                                                : yvo::app::ProductType::Both;
+    const std::vector<yvo::app::Category> categories = FCommands->categories(type);
+    for (std::size_t row = 0; row < categories.size(); ++row) {
         // The codes were counted at start-up; categories added since then get room of their own.
         if (row == FProductCodes.size())
             FProductCodes.push_back(0);
-        CLBCat->addRow(description);
-        FProductCodes[row] = code;
+        CLBCat->addRow(categories[row].description);
+        FProductCodes[row] = categories[row].productCode;
     }
     BBCheckAllClick();
 }
@@ -512,98 +501,24 @@ void TFmain::UnCheckAllRzBitBtnClick() {
 
 // --- Report and close commands ----------------------------------------------------------------
 
-// Rebuilds a report query from its snapshot, with the ticked categories and the two dates, and
-// opens it. The filter of an earlier run goes with the old lines, so filters never accumulate.
-void TFmain::prepareReportQuery(yvo::db::Query& query, const yvo::text::StringList& snapshot) {
-    query.close();
-    query.sql().assign(snapshot);
-    ApplyCategoryFilter(query.sql());
-    query.parameterByName(QStringLiteral("DATE1")).setValue(yvo::text::formatShortDate(DTPStart->date()));
-    query.parameterByName(QStringLiteral("DATE2")).setValue(yvo::text::formatShortDate(DTPEnd->date()));
-    query.open();
-}
-
-void TFmain::ApplyCategoryFilter(yvo::text::StringList& SQL) {
+// The dates and the ticked categories, as the report commands read them.
+yvo::app::ReportChoice TFmain::reportChoice() const {
     std::vector<bool> ticked(std::size_t(CLBCat->count()));
     for (int row = 0; row < CLBCat->count(); ++row)
         ticked[std::size_t(row)] = CLBCat->isChecked(row);
-    yvo::app::applyCategoryFilter(SQL, FProductCodes, ticked);
+    return {DTPStart->date(), DTPEnd->date(), FProductCodes, std::move(ticked)};
 }
 
-void TFmain::ComputeNetIncome() {
-    yvo::db::Query& totals = *dmYVO->QInExDetail;
-    prepareReportQuery(totals, *FInExDetailSQL);
-    double expense = 0;
-    double income = 0;
-    if (!totals.eof() && totals.fieldByName(u"TYPE").asString() == QLatin1String("EX")) {
-        expense = totals.fieldByName(u"TotalPaid").asFloat();
-        totals.next();
-    }
-    if (!totals.eof() && totals.fieldByName(u"TYPE").asString() == QLatin1String("IN"))
-        income = totals.fieldByName(u"TotalPaid").asFloat();
-    FNetIncomeText = yvo::app::netIncomeLine(income, expense);
-}
-
-namespace {
-
-// The billing file a connection reads, as a saved report names it.
-QString billingFileName(const yvo::db::Connection& connection) {
-    return yvo::db::Connection::settingValue(connection.connectionString(), QStringLiteral("Data Source"));
-}
-
-} // namespace
-
-QString TFmain::dateRangeText() const {
-    return yvo::text::formatShortDate(DTPStart->date()) + QStringLiteral(" to ") +
-           yvo::text::formatShortDate(DTPEnd->date());
-}
-
-QString TFmain::paidDateText() const {
-    return QStringLiteral("Paid date between ") + dateRangeText();
-}
-
-// A command for a report whose pages are still being produced does nothing: reopening its query
-// now would change the rows under the run and mix two states of the file in one preview.
-// Each command reads the billing file once: its report rows and its totals line come from the same
-// snapshot, so they always agree, however the writer goes on meanwhile.
 void TFmain::BBDetailClick() {
-    if (FrptDetail->QRClient->isGenerating())
-        return;
-    // Building the indexes would cost what they save the totals query; the file's own serve.
-    const yvo::db::SnapshotScope snapshot(*dmYVO->ADOC, yvo::db::ReportIndexes::IfInFile);
-    prepareReportQuery(*dmYVO->QDetailReport, *FDetailSQL);
-    ComputeNetIncome();
-    FrptDetail->NetIncomeText = FNetIncomeText;
-    FrptDetail->PaidDateText = paidDateText();
-    FrptDetail->QRClient->documentName = QStringLiteral("Detailed Report ") + dateRangeText();
-    FrptDetail->QRClient->caption = FrptDetail->PaidDateText;
-    FrptDetail->QRClient->billingFile = billingFileName(*dmYVO->ADOC);
-    FrptDetail->QRClient->preview();
+    FCommands->detailedReport(reportChoice());
 }
 
 void TFmain::BBSummaryClick() {
-    if (FRptSummary->QRCat->isGenerating())
-        return;
-    // The indexes spare both queries their sort of every transaction of the range.
-    const yvo::db::SnapshotScope snapshot(*dmYVO->ADOC, yvo::db::ReportIndexes::Built);
-    prepareReportQuery(*dmYVO->QSummary, *FSummarySQL);
-    ComputeNetIncome();
-    FRptSummary->NetIncomeText = FNetIncomeText;
-    FRptSummary->PaidDateText = paidDateText();
-    FRptSummary->QRCat->documentName = QStringLiteral("Summary Report ") + dateRangeText();
-    FRptSummary->QRCat->caption = FRptSummary->PaidDateText;
-    FRptSummary->QRCat->billingFile = billingFileName(*dmYVO->ADOC);
-    FRptSummary->QRCat->preview();
+    FCommands->summaryReport(reportChoice());
 }
 
 void TFmain::OpenInvoicesRzBitBtnClick() {
-    if (FRptOpenAccount->QRopenAccount->isGenerating())
-        return;
-    const yvo::db::SnapshotScope snapshot(*dmOpenAccount->ADOC);
-    dmOpenAccount->QOpenAccount->close();
-    dmOpenAccount->QOpenAccount->open();
-    FRptOpenAccount->QRopenAccount->billingFile = billingFileName(*dmOpenAccount->ADOC);
-    FRptOpenAccount->QRopenAccount->preview();
+    FCommands->openInvoices();
 }
 
 void TFmain::DetailedReportRzBitBtnClick() {

@@ -1,8 +1,8 @@
 #pragma once
 // The main window, Fmain: the payment date range, the product type, the category list and the
 // report buttons. Its controls stand in one table in MainForm.cpp; every event handler runs behind
-// the error guard. It keeps the product code of each listed category and pristine copies of the
-// SQL of the three report queries, taken in FormCreate.
+// the error guard. It keeps the product code of each listed category; its report handlers hand the
+// user's choice to the report commands (app/ReportCommands.h), created in FormCreate.
 
 #include <QDateTime>
 #include <QWidget>
@@ -14,9 +14,10 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-namespace yvo::db {
-class Query;
-}
+namespace yvo::app {
+class ReportCommands;
+struct ReportChoice;
+} // namespace yvo::app
 namespace yvo::text {
 class StringList;
 }
@@ -88,11 +89,11 @@ public:
     // CLBCat (at least as many as there are rows), and the SQL snapshots (null outside
     // FormCreate..FormDestroy).
     const std::vector<qint32>& productCodes() const { return FProductCodes; }
-    const yvo::text::StringList* detailSQL() const { return FDetailSQL.get(); }
-    const yvo::text::StringList* summarySQL() const { return FSummarySQL.get(); }
-    const yvo::text::StringList* inExDetailSQL() const { return FInExDetailSQL.get(); }
+    const yvo::text::StringList* detailSQL() const;
+    const yvo::text::StringList* summarySQL() const;
+    const yvo::text::StringList* inExDetailSQL() const;
     // The totals line the last Detailed or Summary command built; empty before the first.
-    const QString& netIncomeText() const { return FNetIncomeText; }
+    const QString& netIncomeText() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -105,17 +106,11 @@ private:
     void updateRadioTabStops();
     void describeForScreenReaders();
     void LoadCategories();
-    void ApplyCategoryFilter(yvo::text::StringList& SQL);
-    void ComputeNetIncome();
-    void prepareReportQuery(yvo::db::Query& query, const yvo::text::StringList& snapshot);
-    QString dateRangeText() const; // "1/1/2025 to 3/31/2025": the report's dates, as a saved copy is named
-    QString paidDateText() const;
+    yvo::app::ReportChoice reportChoice() const;
 
     std::vector<qint32> FProductCodes;
-    std::unique_ptr<yvo::text::StringList> FDetailSQL;
-    std::unique_ptr<yvo::text::StringList> FSummarySQL;
-    std::unique_ptr<yvo::text::StringList> FInExDetailSQL;
-    QString FNetIncomeText;
+    // The report commands, with the SQL snapshots FormCreate takes (null outside FormCreate..FormDestroy).
+    std::unique_ptr<yvo::app::ReportCommands> FCommands;
 };
 
 extern TFmain* Fmain;

@@ -50,8 +50,11 @@ QString connectionTemplate(const QString& engineType) {
 
 QString connectionStringFor(const QString& templateText, const QString& programFilePath) {
     const QString folder = programFilePath.left(programFilePath.lastIndexOf(QLatin1Char('/')) + 1);
-    const QString file = folder + QStringLiteral("YVO.mdb");
-    const QString source = QStringLiteral("Data Source=") + db::Connection::quoteValue(file);
+    return connectionStringForFile(templateText, folder + QStringLiteral("YVO.mdb"));
+}
+
+QString connectionStringForFile(const QString& templateText, const QString& billingFile) {
+    const QString source = QStringLiteral("Data Source=") + db::Connection::quoteValue(billingFile);
     QString result = templateText;
     const qsizetype at = result.indexOf(kMarker); // letter case must match
     if (at >= 0)

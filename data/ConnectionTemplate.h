@@ -14,4 +14,7 @@ QString connectionTemplate(const QString& engineType);
 // quoted by the connection-string rules, so that such a folder still names the file.
 QString connectionStringFor(const QString& templateText, const QString& programFilePath);
 
+// The template with its marker replaced by "Data Source=" + billingFile, quoted the same way.
+QString connectionStringForFile(const QString& templateText, const QString& billingFile);
+
 } // namespace yvo::data

@@ -1,5 +1,6 @@
 #include "data/OpenAccountDataModule.h"
 
+#include "data/BillingSource.h"
 #include "data/ConnectionTemplate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ProgramFile.h"
@@ -39,6 +40,7 @@ TdmOpenAccount::TdmOpenAccount(QObject* parent)
     ADOC->setObjectName(QStringLiteral("ADOC"));
     ADOC->setConnectionString(yvo::data::connectionTemplate(QStringLiteral("5")));
     ADOC->setLoginPrompt(false);
+    ADOC->setSourceSetup(yvo::data::prepareBillingSource);
     QOpenAccount->sql().assign(kOpenAccountSql);
 }
 
@@ -47,5 +49,10 @@ TdmOpenAccount::~TdmOpenAccount() = default;
 void TdmOpenAccount::DataModuleCreate() {
     ADOC->setConnectionString(
         yvo::data::connectionStringFor(ADOC->connectionString(), yvo::db::programFilePath()));
+    ADOC->setConnected(true);
+}
+
+void TdmOpenAccount::connectTo(const QString& billingFile) {
+    ADOC->setConnectionString(yvo::data::connectionStringForFile(ADOC->connectionString(), billingFile));
     ADOC->setConnected(true);
 }

@@ -1,5 +1,6 @@
 #include "data/YVODataModule.h"
 
+#include "data/BillingSource.h"
 #include "data/ConnectionTemplate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/ProgramFile.h"
@@ -86,25 +87,25 @@ const QStringList kInExDetailSql = {
     QStringLiteral("ORDER BY I.TYPE"),
 };
 
-// Declared fields:           name          kind                   size  width money
+// Declared fields:           name          kind                   size  width
 const std::vector<FieldDef> kDetailReportFields = {
-    {QStringLiteral("Catagory"), FieldKind::WideText, 50, 31, false},  // QDetailReportCatagory
-    {QStringLiteral("FirstName"), FieldKind::WideText, 50, 59, false}, // QDetailReportFirstName
-    {QStringLiteral("LastName"), FieldKind::WideText, 50, 59, false},  // QDetailReportLastName
-    {QStringLiteral("company"), FieldKind::WideText, 50, 59, false},   // QDetailReportcompany
-    {QStringLiteral("TotalDue"), FieldKind::Float, 0, 12, true},       // QDetailReportTotalDue
-    {QStringLiteral("TotalPaid"), FieldKind::Float, 0, 12, true},      // QDetailReportTotalPaid
-    {QStringLiteral("CNUM"), FieldKind::Boolean, 0, 0, false},         // QDetailReportCNUM
-    {QStringLiteral("LNUM"), FieldKind::Boolean, 0, 0, false},         // QDetailReportLNUM
-    {QStringLiteral("FNUM"), FieldKind::Boolean, 0, 0, false},         // QDetailReportFNUM
+    {QStringLiteral("Catagory"), FieldKind::WideText, 50, 31},  // QDetailReportCatagory
+    {QStringLiteral("FirstName"), FieldKind::WideText, 50, 59}, // QDetailReportFirstName
+    {QStringLiteral("LastName"), FieldKind::WideText, 50, 59},  // QDetailReportLastName
+    {QStringLiteral("company"), FieldKind::WideText, 50, 59},   // QDetailReportcompany
+    {QStringLiteral("TotalDue"), FieldKind::Float, 0, 12},      // QDetailReportTotalDue
+    {QStringLiteral("TotalPaid"), FieldKind::Float, 0, 12},     // QDetailReportTotalPaid
+    {QStringLiteral("CNUM"), FieldKind::Boolean, 0, 0},         // QDetailReportCNUM
+    {QStringLiteral("LNUM"), FieldKind::Boolean, 0, 0},         // QDetailReportLNUM
+    {QStringLiteral("FNUM"), FieldKind::Boolean, 0, 0},         // QDetailReportFNUM
 };
 
 const std::vector<FieldDef> kSummaryFields = {
-    {QStringLiteral("Category"), FieldKind::WideText, 50, 0, false},  // QSummaryCategory
-    {QStringLiteral("Due"), FieldKind::Float, 0, 0, false},           // QSummaryDue
-    {QStringLiteral("Paid"), FieldKind::Float, 0, 0, false},          // QSummaryPaid
-    {QStringLiteral("TYPE"), FieldKind::WideText, 10, 0, false},      // QSummaryTYPE
-    {QStringLiteral("strType"), FieldKind::Text, 30, 0, false, true}, // QSummarystrType
+    {QStringLiteral("Category"), FieldKind::WideText, 50, 0},  // QSummaryCategory
+    {QStringLiteral("Due"), FieldKind::Float, 0, 0},           // QSummaryDue
+    {QStringLiteral("Paid"), FieldKind::Float, 0, 0},          // QSummaryPaid
+    {QStringLiteral("TYPE"), FieldKind::WideText, 10, 0},      // QSummaryTYPE
+    {QStringLiteral("strType"), FieldKind::Text, 30, 0, true}, // QSummarystrType
 };
 
 yvo::db::Query* makeQuery(const char* name, yvo::db::Connection& connection, const QStringList& sql,
@@ -127,6 +128,7 @@ TdmYVO::TdmYVO(QObject* parent)
     ADOC->setObjectName(QStringLiteral("ADOC"));
     ADOC->setConnectionString(yvo::data::connectionTemplate(QStringLiteral("4")));
     ADOC->setLoginPrompt(false);
+    ADOC->setSourceSetup(yvo::data::prepareBillingSource);
     QDetailReport->setFieldDefs(kDetailReportFields);
     QSummary->setFieldDefs(kSummaryFields);
     QSummary->setOnCalcFields([this](yvo::db::Query& dataSet) { QSummaryCalcFields(dataSet); });
@@ -137,6 +139,11 @@ TdmYVO::~TdmYVO() = default;
 void TdmYVO::DataModuleCreate() {
     ADOC->setConnectionString(
         yvo::data::connectionStringFor(ADOC->connectionString(), yvo::db::programFilePath()));
+    ADOC->setConnected(true);
+}
+
+void TdmYVO::connectTo(const QString& billingFile) {
+    ADOC->setConnectionString(yvo::data::connectionStringForFile(ADOC->connectionString(), billingFile));
     ADOC->setConnected(true);
 }
 

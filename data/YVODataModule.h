@@ -3,6 +3,7 @@
 // the Detailed and Summary reports read.
 
 #include <QObject>
+#include <QString>
 
 namespace yvo::db {
 class Connection;
@@ -17,6 +18,8 @@ public:
 
     // Points ADOC at YVO.mdb in the program's folder and connects.
     void DataModuleCreate();
+    // Points ADOC at billingFile and connects; throws DbError naming the file on failure.
+    void connectTo(const QString& billingFile);
     // Disconnects ADOC, which closes the module's queries.
     void DataModuleDestroy();
     // Names each QSummary record's product type in strType.

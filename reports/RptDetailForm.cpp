@@ -79,7 +79,6 @@ TFrptDetail::TFrptDetail(QObject* parent)
     QRClient->font = Report::makeFont(10);
     QRClient->printIfEmpty = true;
     buildReport(*QRClient, kQRClient);
-    QRClient->dataTable = [this] { return exportTable(); };
 
     QRBand1 = QRClient->band(u"QRBand1");
     QRGroup2 = QRClient->band(u"QRGroup2");

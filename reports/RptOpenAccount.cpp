@@ -87,7 +87,6 @@ TFRptOpenAccount::TFRptOpenAccount(QObject* parent)
     buildReport(*QRopenAccount, kQRopenAccount);
     // A date with its time is printed whole within the Date column, as amounts are in theirs.
     QRopenAccount->element(u"QRDBText5")->figure = true;
-    QRopenAccount->dataTable = [this] { return exportTable(); };
     QRBand1 = QRopenAccount->band(u"QRBand1");
     QRBand2 = QRopenAccount->band(u"QRBand2");
     QRBand3 = QRopenAccount->band(u"QRBand3");

@@ -70,7 +70,6 @@ TFRptSummary::TFRptSummary(QObject* parent)
     QRCat->font = Report::makeFont(10);
     QRCat->printIfEmpty = true;
     buildReport(*QRCat, kQRCat);
-    QRCat->dataTable = [this] { return exportTable(); };
 
     QRBand1 = QRCat->band(u"QRBand1");
     QRGroup2 = QRCat->band(u"QRGroup2");

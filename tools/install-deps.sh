@@ -22,6 +22,7 @@ packages=(
     libbenchmark-dev      # benchmarks (Google Benchmark)
     clang                 # the fuzz targets
     libclang-rt-14-dev    # libFuzzer and clang's sanitizer run-time
+    clang-tidy            # the static checks of ./test.sh (tools/clang-tidy.sh, .clang-tidy)
     llvm                  # llvm-symbolizer: source lines in fuzz findings' stacks
     fonts-liberation2     # Arial-compatible face of the reports
     fonts-dejavu-core     # MS Sans Serif stand-in of the main window

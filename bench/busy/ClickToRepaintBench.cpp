@@ -54,7 +54,7 @@ protected:
 class QueriesDone : public yvo::report::PreviewHost {
 public:
     std::optional<Clock::time_point> at;
-    void show(yvo::report::Report&) override { at = Clock::now(); }
+    void show(yvo::report::Report&, const yvo::report::DataTable&) override { at = Clock::now(); }
 };
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "bench/support/BenchSupport.h"
 #include "data/OpenAccountDataModule.h"
 #include "data/YVODataModule.h"
-#include "platform/db/BillingCheck.h"
+#include "data/BillingCheck.h"
 #include "platform/db/Connection.h"
 #include "platform/db/NativeFile.h"
 #include "platform/db/ProgramFile.h"

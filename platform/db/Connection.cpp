@@ -1,7 +1,6 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/DbError.h"
-#include "platform/db/Query.h"
 #include "platform/db/Source.h"
 #include "platform/io/OutputTarget.h"
 
@@ -64,8 +63,7 @@ QList<Setting> parseSettings(const QString& text) {
 Connection::Connection(QObject* parent) : QObject(parent) {}
 
 Connection::~Connection() {
-    for (Query* query : m_queries)
-        query->close();
+    Q_EMIT disconnecting();
 }
 
 void Connection::setConnectionString(const QString& connectionString) {
@@ -74,8 +72,7 @@ void Connection::setConnectionString(const QString& connectionString) {
 
 void Connection::setConnected(bool connected) {
     if (!connected) {
-        for (Query* query : m_queries)
-            query->close();
+        Q_EMIT disconnecting();
         m_held.reset();
         m_source.reset();
         return;
@@ -88,7 +85,12 @@ void Connection::setConnected(bool connected) {
     // A link is followed, so that messages and the change checks name the file itself.
     const QFileInfo info(file);
     io::protectBillingFile(file); // no output may be written over it from now on
-    m_source = openSource(info.isSymLink() && info.exists() ? info.canonicalFilePath() : file);
+    std::unique_ptr<Source> source =
+        openSource(info.isSymLink() && info.exists() ? info.canonicalFilePath() : file);
+    if (m_sourceSetup)
+        m_sourceSetup(*source);
+    source->snapshot();
+    m_source = std::move(source);
 }
 
 void Connection::setSource(std::unique_ptr<Source> source) {

@@ -7,12 +7,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
-#include <vector>
 
 namespace yvo::db {
-
-class Query;
 
 class Connection : public QObject {
     Q_OBJECT
@@ -27,9 +25,15 @@ public:
     void setLoginPrompt(bool prompt) { m_loginPrompt = prompt; }
 
     bool connected() const { return m_source != nullptr; }
-    // Connecting opens the file named by "Data Source"; throws DbError naming the file on failure,
-    // and stays unconnected then. Disconnecting closes the file.
+    // Connecting opens the file named by "Data Source", prepares it (below) and reads its first
+    // snapshot; throws DbError naming the file on failure, and stays unconnected then.
+    // Disconnecting closes the file.
     void setConnected(bool connected);
+
+    // What each file the connection opens is given before its first snapshot: the checks its
+    // snapshots must pass and its report indexes (the data modules give the billing file's).
+    using SourceSetup = std::function<void(Source&)>;
+    void setSourceSetup(SourceSetup setup) { m_sourceSetup = std::move(setup); }
 
     // The open file, connecting first when needed.
     Source& source();
@@ -48,12 +52,15 @@ public:
     // ";", starts with a quote, or starts or ends with white space (a tab, a line break...), then quoted.
     static QString quoteValue(const QString& value);
 
+Q_SIGNALS:
+    // The file is about to be closed, or the connection destroyed: the queries over it close.
+    void disconnecting();
+
 private:
-    friend class Query;
     friend class SnapshotScope;
     QString m_connectionString;
-    std::vector<Query*> m_queries; // the queries over this connection, closed when it disconnects
     bool m_loginPrompt = true;
+    SourceSetup m_sourceSetup;
     std::unique_ptr<Source> m_source;
     std::shared_ptr<const FileSnapshot> m_held; // by the innermost SnapshotScope, once read
     int m_scopes = 0;

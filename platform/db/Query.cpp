@@ -628,15 +628,6 @@ QDateTime Field::asDateTime() const {
     return text::fromSerialDate(v.toDouble());
 }
 
-QString Field::displayText() const {
-    const QVariant v = value();
-    if (v.isNull())
-        return {};
-    if (m_def.currency)
-        return text::formatMoney(asFloat());
-    return asString();
-}
-
 void Field::setAsString(const QString& value) {
     if (!m_def.calculated || !m_query.m_inCalc)
         throw DbError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(m_query.objectName()));
@@ -649,13 +640,10 @@ Query::Query(const QString& name, Connection& connection, QObject* parent)
     : QObject(parent), m_connection(&connection) {
     setObjectName(name);
     m_sql.setOnChange([this] { readParameters(); });
-    connection.m_queries.push_back(this);
+    connect(&connection, &Connection::disconnecting, this, &Query::close);
 }
 
-Query::~Query() {
-    if (m_connection)
-        std::erase(m_connection->m_queries, this);
-}
+Query::~Query() = default;
 
 Connection& Query::connection() const {
     if (!m_connection)

@@ -50,9 +50,8 @@ WaitHook setWaitHook(WaitHook hook);
 struct FieldDef {
     QString name;
     FieldKind kind = FieldKind::WideText;
-    int size = 0;          // characters, for text kinds
-    int displayWidth = 0;  // characters in a tabular display; 0 when none is stored
-    bool currency = false; // display text in the regional money format
+    int size = 0;         // characters, for text kinds
+    int displayWidth = 0; // characters in a tabular display; 0 when none is stored
     bool calculated = false;
 };
 
@@ -72,8 +71,6 @@ public:
     double asFloat() const;   // null gives 0
     bool asBoolean() const;   // null gives false
     QDateTime asDateTime() const;
-    // Display text: money in the regional format for currency fields, dates in the regional form.
-    QString displayText() const;
 
     // Only calculated fields take a value, and only inside the calculated-field hook.
     void setAsString(const QString& value);
@@ -120,7 +117,6 @@ public:
     Parameter& parameterByName(const QString& name); // throws "<query>: Parameter '<name>' not found"
 
     void setFieldDefs(std::vector<FieldDef> defs); // declared fields; only while closed
-    const std::vector<FieldDef>& fieldDefs() const { return m_fieldDefs; }
     void setOnCalcFields(std::function<void(Query&)> hook) { m_onCalcFields = std::move(hook); }
 
     // Runs the text and keeps the whole result. Binding: a parameter whose text reads as a short

@@ -1,6 +1,5 @@
 #include "platform/db/Source.h"
 
-#include "platform/db/BillingCheck.h"
 #include "platform/db/DbError.h"
 #include "platform/db/NativeFile.h"
 
@@ -32,27 +31,6 @@ protected:
     }
 };
 
-// An index the report queries run fastest with: on table, its keys beginning with leading and
-// holding covered too (so the query reads no row of the table), and how the snapshot makes it.
-struct ReportIndex {
-    const char* table;
-    QStringList leading;
-    QStringList covered;
-    const char* create;
-};
-
-const ReportIndex kReportIndexes[] = {
-    {"TRANS",
-     {QStringLiteral("ProductCode"), QStringLiteral("DATE")},
-     {QStringLiteral("Total Amount Due"), QStringLiteral("Amount Paid")},
-     "CREATE INDEX yvo_snapshot_trans_report ON TRANS (ProductCode, DATE, [Total Amount Due], [Amount "
-     "Paid])"},
-    {"INEXTB",
-     {QStringLiteral("TYPE"), QStringLiteral("DESCRIPTION")},
-     {},
-     "CREATE INDEX yvo_snapshot_inextb_report ON INEXTB (TYPE, DESCRIPTION)"},
-};
-
 QStringList indexColumns(sqlite3* db, const QByteArray& index) {
     const SqliteStatement info =
         prepareSqlite(db, QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
@@ -65,10 +43,11 @@ QStringList indexColumns(sqlite3* db, const QByteArray& index) {
 }
 
 // Whether the database has a whole (not partial) index of this shape; names match ignoring case.
-bool hasIndex(sqlite3* db, const ReportIndex& wanted) {
+bool hasIndex(sqlite3* db, const SnapshotIndex& wanted) {
     const SqliteStatement list =
         prepareSqlite(db, QStringLiteral("SELECT name FROM pragma_index_list(?1) WHERE partial = 0"));
-    sqlite3_bind_text(list.get(), 1, wanted.table, -1, SQLITE_STATIC);
+    const QByteArray table = wanted.table.toUtf8();
+    sqlite3_bind_text(list.get(), 1, table.constData(), int(table.size()), SQLITE_STATIC);
     while (checkSqlite(db, sqlite3_step(list.get()), QStringLiteral("index list")) == SQLITE_ROW) {
         const QStringList columns =
             indexColumns(db, reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)));
@@ -94,15 +73,15 @@ bool FileSnapshot::holdsDates(const QString& table, const QString& column) const
 }
 
 bool FileSnapshot::beginReportIndexes(ReportIndexes indexes) const {
-    if (indexes == ReportIndexes::None)
+    if (indexes == ReportIndexes::None || !m_reportIndexes)
         return false;
     const std::lock_guard lock(m_indexesMutex);
     if (m_indexesInForce)
         return false;
     sqlite3* db = m_database.get();
     try {
-        std::vector<const ReportIndex*> missing;
-        for (const ReportIndex& index : kReportIndexes)
+        std::vector<const SnapshotIndex*> missing;
+        for (const SnapshotIndex& index : m_reportIndexes->indexes)
             if (!hasIndex(db, index))
                 missing.push_back(&index);
         if (!missing.empty() && indexes == ReportIndexes::IfInFile)
@@ -110,9 +89,10 @@ bool FileSnapshot::beginReportIndexes(ReportIndexes indexes) const {
         execSqlite(db, QStringLiteral("BEGIN"));
         m_indexesInForce = true;
         execSqlite(db, QStringLiteral("PRAGMA query_only = OFF"));
-        for (const ReportIndex* index : missing)
-            execSqlite(db, QString::fromLatin1(index->create));
-        execSqlite(db, QStringLiteral("ANALYZE INEXTB"));
+        for (const SnapshotIndex* index : missing)
+            execSqlite(db, index->create);
+        if (!m_reportIndexes->statisticsTable.isEmpty())
+            execSqlite(db, QStringLiteral("ANALYZE ") + quoteIdentifier(m_reportIndexes->statisticsTable));
         execSqlite(db, QStringLiteral("PRAGMA query_only = ON"));
     } catch (const DbError&) {
         // Only an aid to speed: the command's queries run on the snapshot as read.
@@ -139,6 +119,7 @@ std::shared_ptr<const FileSnapshot> Source::snapshot() {
         return m_current;
     QByteArray readStamp;
     std::unique_ptr<FileSnapshot> fresh = read(readStamp);
+    fresh->setReportIndexes(m_reportIndexes);
     if (m_check)
         m_check(*fresh);
     m_current = std::move(fresh);
@@ -185,8 +166,6 @@ std::unique_ptr<Source> openSource(const QString& fileName) {
     case FileKind::Unknown:
         throw DbError(QStringLiteral("%1 is not a billing database").arg(QDir::toNativeSeparators(fileName)));
     }
-    source->setCheck([fileName](FileSnapshot& snapshot) { checkBillingSnapshot(snapshot, fileName); });
-    source->snapshot();
     return source;
 }
 

@@ -9,26 +9,47 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace yvo::db {
 
-// The indexes a command's queries run with (docs/billing-database.md): a covering index of TRANS by
-// product code and date, and one of INEXTB by type and description, which spare the date-range
-// report queries their sort of every transaction. SQLite's planner takes them only with INEXTB's
-// statistics. They live in the snapshot for the command's queries only: the file is never written.
+// The indexes a command's queries run with, which the source's owner names (for a billing file, the
+// data layer: data/BillingSource.h). They live in the snapshot for the command's queries only: the
+// file is never written.
 enum class ReportIndexes {
     None,     // the snapshot as read
     IfInFile, // the file's own report indexes, when it has both, with INEXTB's statistics
     Built,    // as IfInFile, any missing index built in the snapshot first
 };
 
+// An index the report queries run fastest with: on table, its keys beginning with leading and holding
+// covered too (so the query reads no row of the table), and the statement that builds it.
+struct SnapshotIndex {
+    QString table;
+    QStringList leading;
+    QStringList covered;
+    QString create;
+};
+
+// The report indexes of a file, and the table whose statistics make SQLite's planner take them.
+struct ReportIndexSet {
+    std::vector<SnapshotIndex> indexes;
+    QString statisticsTable;
+};
+
 // A private, read-only copy of the billing file as it was at one moment.
 class FileSnapshot {
 public:
     explicit FileSnapshot(SqliteDb database) : m_database(std::move(database)) {}
+
+    // The indexes beginReportIndexes() puts in force; none unless set.
+    void setReportIndexes(std::shared_ptr<const ReportIndexSet> indexes) {
+        m_reportIndexes = std::move(indexes);
+    }
 
     sqlite3* database() const { return m_database.get(); }
 
@@ -46,6 +67,7 @@ public:
 
 private:
     SqliteDb m_database;
+    std::shared_ptr<const ReportIndexSet> m_reportIndexes;
     QSet<QString> m_dateColumns; // "table.column", case-folded
     mutable std::mutex m_indexesMutex;
     mutable bool m_indexesInForce = false;
@@ -62,6 +84,10 @@ public:
     // What every fresh snapshot must pass before it is used; throws DbError with the user's message.
     using Check = std::function<void(FileSnapshot&)>;
     void setCheck(Check check) { m_check = std::move(check); }
+    // The report indexes every fresh snapshot is given.
+    void setReportIndexes(ReportIndexSet indexes) {
+        m_reportIndexes = std::make_shared<const ReportIndexSet>(std::move(indexes));
+    }
 
     // The snapshot of the file as it is now: the last one while the file is unchanged, else a fresh
     // read that has passed the check. Throws DbError.
@@ -80,6 +106,7 @@ protected:
 private:
     QString m_fileName;
     Check m_check;
+    std::shared_ptr<const ReportIndexSet> m_reportIndexes;
     std::shared_ptr<const FileSnapshot> m_current;
     QByteArray m_stamp; // of the state m_current was read from
 };
@@ -89,13 +116,11 @@ enum class FileKind { Sqlite, Jet, Unknown };
 // The kind of a file, from its first bytes. Throws DbError naming the file when it cannot be read.
 FileKind detectFileKind(const QString& fileName);
 
-// Opens the billing file, reads its first snapshot and checks it (tables, columns and values the
-// reports rely on); throws DbError with a message naming the file when it is missing, a folder,
-// unreadable, locked for too long, damaged, or not a billing database.
+// Opens the billing file as its kind asks, without reading it; throws DbError with a message naming
+// the file when it is missing, a folder, unreadable, or neither kind.
 std::unique_ptr<Source> openSource(const QString& fileName);
 
-// A native (SQLite) or Access (Jet) file, without the billing check; neither reads the file before
-// its first snapshot.
+// A native (SQLite) or Access (Jet) file; neither reads the file before its first snapshot.
 std::unique_ptr<Source> openSqliteSource(const QString& fileName);
 std::unique_ptr<Source> openJetSource(const QString& fileName);
 

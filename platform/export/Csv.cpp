@@ -1,6 +1,5 @@
 #include "platform/export/Csv.h"
 
-#include "platform/export/Output.h"
 #include "platform/export/Table.h"
 #include "platform/io/OutputTarget.h"
 #include "platform/text/Regional.h"
@@ -90,7 +89,7 @@ void writeCsv(const Table& table, QIODevice& device) {
 
 void saveCsv(const Table& table, const QString& fileName) {
     io::OutputTarget target(fileName);
-    writeInto(target, fileName, [&](QIODevice& device) { writeCsv(table, device); });
+    io::writeInto(target, fileName, [&](QIODevice& device) { writeCsv(table, device); });
 }
 
 } // namespace yvo::exporting

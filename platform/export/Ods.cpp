@@ -1,6 +1,6 @@
 #include "platform/export/Ods.h"
 
-#include "platform/export/Output.h"
+#include "platform/io/OutputTarget.h"
 #include "platform/export/Sheet.h"
 #include "platform/export/Table.h"
 #include "platform/export/Xlsx.h"
@@ -292,7 +292,7 @@ QByteArray manifest() {
 // The title, who made the file and when, as the XLSX and PDF files say.
 QByteArray meta(const QString& title) {
     const QString made = QDateTime::currentDateTime().toString(Qt::ISODate);
-    const QString author = escaped(userName());
+    const QString author = escaped(io::userName());
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-meta") +
             QLatin1String(kNamespaces) +
             QStringLiteral("><office:meta><meta:generator>Corvessa Report Generator</meta:generator>"
@@ -510,7 +510,7 @@ void writeOds(std::span<const Table> tables, QIODevice& device) {
 
 void saveOds(std::span<const Table> tables, const QString& fileName) {
     io::OutputTarget target(fileName);
-    writeInto(target, fileName, [&](QIODevice& device) { writeOds(tables, device); });
+    io::writeInto(target, fileName, [&](QIODevice& device) { writeOds(tables, device); });
 }
 
 } // namespace yvo::exporting

@@ -1,9 +1,9 @@
 #include "platform/export/Xlsx.h"
 
-#include "platform/export/Output.h"
 #include "platform/export/Sheet.h"
 #include "platform/export/Table.h"
 #include "platform/io/OutputTarget.h"
+#include "platform/io/Termination.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -192,6 +192,8 @@ void writeXlsx(std::span<const Table> tables, QIODevice& device) {
         throw std::runtime_error("no temporary folder");
     const QByteArray workPath = QFile::encodeName(folder.path());
     const QString bookPath = folder.filePath(QStringLiteral("book.xlsx"));
+    const io::TemporaryPath folderOnSignal(folder.path());
+    const io::TemporaryPath bookOnSignal(bookPath);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char*>(workPath.constData());
@@ -204,7 +206,7 @@ void writeXlsx(std::span<const Table> tables, QIODevice& device) {
         // and when.
         const QByteArray title =
             tables.empty() ? QByteArray() : SheetLayout(tables[0]).documentTitle().toUtf8();
-        const QByteArray author = userName().toUtf8();
+        const QByteArray author = io::userName().toUtf8();
         lxw_doc_properties properties{};
         properties.title = const_cast<char*>(title.constData());
         properties.author = const_cast<char*>(author.constData());
@@ -227,7 +229,7 @@ void writeXlsx(std::span<const Table> tables, QIODevice& device) {
 
 void saveXlsx(std::span<const Table> tables, const QString& fileName) {
     io::OutputTarget target(fileName);
-    writeInto(target, fileName, [&](QIODevice& device) { writeXlsx(tables, device); });
+    io::writeInto(target, fileName, [&](QIODevice& device) { writeXlsx(tables, device); });
 }
 
 } // namespace yvo::exporting

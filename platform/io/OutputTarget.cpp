@@ -1,5 +1,7 @@
 #include "platform/io/OutputTarget.h"
 
+#include "platform/io/Termination.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <pwd.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,10 +158,19 @@ OutputTarget::OutputTarget(const QString& fileName) : m_fileName(fileName), m_pa
     auto file = std::make_unique<QSaveFile>(m_path);
     if (!file->open(QIODevice::WriteOnly))
         refuse(m_fileName, file->errorString());
+    // QSaveFile writes an unnamed file where the file system allows (it gets its name on commit, and
+    // nothing is left if the program dies), else a named one beside the target, which the open
+    // descriptor names: that one is removed on a termination signal.
+    const QString temporary = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(file->handle()));
+    if (!temporary.isEmpty() && QFileInfo::exists(temporary))
+        m_temporary = std::make_unique<TemporaryPath>(temporary);
     m_device = std::move(file);
 }
 
-OutputTarget::~OutputTarget() = default;
+OutputTarget::~OutputTarget() {
+    // The temporary file is gone (committed or removed) before its registration ends.
+    m_device.reset();
+}
 
 QIODevice& OutputTarget::device() {
     return *m_device;
@@ -183,6 +195,32 @@ void OutputTarget::commit() {
     if (file->error() != QFileDevice::NoError || !file->flush())
         refuse(m_fileName, file->errorString());
     file->close();
+}
+
+void writeInto(OutputTarget& target, const QString& fileName, const std::function<void(QIODevice&)>& write) {
+    try {
+        write(target.device());
+    } catch (const std::exception& error) {
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2")
+                                     .arg(fileName, QString::fromStdString(error.what()))
+                                     .toStdString());
+    }
+    target.commit();
+}
+
+void checkSeparateFiles(const std::vector<std::pair<QString, QString>>& outputs) {
+    for (std::size_t second = 1; second < outputs.size(); ++second)
+        for (std::size_t first = 0; first < second; ++first)
+            if (sameFile(outputs[first].second, outputs[second].second))
+                throw std::invalid_argument(
+                    QStringLiteral("%1 and %2 name the same file %3: each output needs a file of its own")
+                        .arg(outputs[first].first, outputs[second].first, outputs[second].second)
+                        .toStdString());
+}
+
+QString userName() {
+    const passwd* user = getpwuid(getuid());
+    return user ? QString::fromLocal8Bit(user->pw_name) : qEnvironmentVariable("USER");
 }
 
 } // namespace yvo::io

@@ -6,11 +6,16 @@
 // regular file is written to a temporary file beside it that replaces it only when complete.
 
 #include <QString>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QIODevice;
 
 namespace yvo::io {
+
+class TemporaryPath;
 
 // Registers a billing file: from now on no output may be written to it or to its side files, whether
 // these exist or not. A connection calls it when it opens the file. Safe from any thread.
@@ -38,6 +43,19 @@ private:
     QString m_fileName; // as given, for messages
     QString m_path;     // the target with its links followed
     std::unique_ptr<QIODevice> m_device;
+    std::unique_ptr<TemporaryPath> m_temporary; // the temporary file beside a regular target
 };
+
+// Runs write on the target's device and commits it. Any error is rethrown as std::runtime_error
+// "Cannot write <fileName>: <reason>"; the target then stays as it was.
+void writeInto(OutputTarget& target, const QString& fileName, const std::function<void(QIODevice&)>& write);
+
+// Refuses two outputs on one file, which would leave only the one written last. Each output is a
+// pair of what asks for it (such as "--pdf") and its file name. Throws std::invalid_argument
+// "--pdf and --yvr name the same file out: each output needs a file of its own".
+void checkSeparateFiles(const std::vector<std::pair<QString, QString>>& outputs);
+
+// The user running the program, the author that saved files name: the login name, else $USER.
+QString userName();
 
 } // namespace yvo::io

@@ -19,8 +19,8 @@ namespace {
 constexpr int kGap = 12;   // pixels of grey around and between pages
 constexpr int kShadow = 3; // pixels of the shadow below and right of a page
 constexpr double kMinFitPercent = 5;
-constexpr qint64 kKeptKilobytes = 96 * 1024;         // the page images kept for scrolling back
-constexpr qint64 kLargestImageKilobytes = 24 * 1024; // larger pages are drawn straight into the view
+constexpr qint64 kKeptKilobytes = qint64{96} * 1024;       // the page images kept for scrolling back
+constexpr qint64 kLargestImageKilobytes = qint64{24} * 1024; // larger pages are drawn straight into the view
 } // namespace
 
 const std::vector<int>& PageView::zoomSteps() {

@@ -4,6 +4,7 @@
 #include "platform/export/Ods.h"
 #include "platform/export/Table.h"
 #include "platform/export/Xlsx.h"
+#include "platform/io/OutputTarget.h"
 #include "platform/preview/Document.h"
 #include "platform/preview/FindBar.h"
 #include "platform/preview/Icons.h"
@@ -264,7 +265,8 @@ void PreviewWindow::bindEvents() {
     connect(m_zoomBox->lineEdit(), &QLineEdit::returnPressed, this, &PreviewWindow::zoomBoxChosen);
 }
 
-void PreviewWindow::generate(report::Report& report) {
+void PreviewWindow::generate(report::Report& report, report::DataTable data) {
+    m_data = std::move(data);
     if (!report.title.isEmpty())
         setWindowTitle(report.title);
     setUpPrinter(m_printer, report.page);
@@ -389,7 +391,7 @@ void PreviewWindow::print() {
     if (!properties.pageChosen())
         m_printer.setPageLayout(page);
     const auto [from, to] = printedRange(m_printer, currentPage(), m_document->pageCount());
-    yvo::ui::guarded([&] { printPages(m_printer, m_document->store(), from, to); });
+    yvo::ui::guarded([&, from = from, to = to] { printPages(m_printer, m_document->store(), from, to); });
 }
 
 QString PreviewWindow::documentName() const {
@@ -411,7 +413,7 @@ void PreviewWindow::saveToPdf() {
     const QString csvFilter = tr("CSV files (*.csv)");
     const QString archiveFilter = tr("PDF/A (archive) (*.pdf)");
     const report::Report* report = m_document->report();
-    const bool data = report && report->dataTable;
+    const bool data = report && m_data;
     const QString suggested = suggestedFileName(documentName());
     QFileDialog dialog(this, tr("Save Report"),
                        lastFile().folder.isEmpty() ? suggested : QDir(lastFile().folder).filePath(suggested),
@@ -464,22 +466,21 @@ void PreviewWindow::saveToPdf() {
 }
 
 void PreviewWindow::saveXlsx(const QString& fileName) {
-    const exporting::Table table = m_document->report()->dataTable();
+    const exporting::Table table = m_data();
     exporting::saveXlsx({&table, 1}, fileName);
 }
 
 void PreviewWindow::saveOds(const QString& fileName) {
-    const exporting::Table table = m_document->report()->dataTable();
+    const exporting::Table table = m_data();
     exporting::saveOds({&table, 1}, fileName);
 }
 
 void PreviewWindow::saveCsv(const QString& fileName) {
-    exporting::saveCsv(m_document->report()->dataTable(), fileName);
+    exporting::saveCsv(m_data(), fileName);
 }
 
 void PreviewWindow::savePdf(const QString& fileName, bool archive) {
-    report::writePdf(m_document->store(), fileName,
-                     report::PdfInfo{documentName(), report::userName(), archive});
+    report::writePdf(m_document->store(), fileName, report::PdfInfo{documentName(), yvo::io::userName(), archive});
 }
 
 void PreviewWindow::saveReportFile(const QString& fileName) {
@@ -523,13 +524,13 @@ void PreviewWindow::closeEvent(QCloseEvent* event) {
     Q_EMIT closed();
 }
 
-void PreviewWindowHost::show(report::Report& report) {
+void PreviewWindowHost::show(report::Report& report, const report::DataTable& data) {
     auto window = std::make_unique<PreviewWindow>();
     QEventLoop loop;
     QObject::connect(window.get(), &PreviewWindow::closed, &loop, &QEventLoop::quit);
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
     window->showInFront();
-    window->generate(report);
+    window->generate(report, data);
     if (window->isVisible())
         loop.exec();
     if (window->error())

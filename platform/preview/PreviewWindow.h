@@ -4,7 +4,7 @@
 // thumbnails panels at the side, the find bar below the pages. The toolbar pages, zooms, finds,
 // prints through Qt's print dialogs, saves to PDF or a saved report, and opens a saved report in a
 // window of its own; its keys work wherever the focus is.
-// PreviewWindowHost makes it the target of Report::preview(): one window per preview, maximized
+// PreviewWindowHost makes it the target of report::preview(): one window per preview, maximized
 // and not modal, and preview() returns when the window has been closed.
 
 #include "platform/report/PreviewHost.h"
@@ -43,7 +43,8 @@ public:
 
     // Starts a run of report: the first page is shown at once, the others follow from the event
     // loop. An exception from the run stops it and closes the window; error() has it.
-    void generate(report::Report& report);
+    // data: the report's rows for Save as a spreadsheet; empty when it offers none.
+    void generate(report::Report& report, report::DataTable data = {});
     // Shows the pages of a saved report: a window like any other, without a report to run again.
     void open(report::SavedReport saved);
     bool generating() const;
@@ -76,7 +77,7 @@ public:
     // Reads a saved report and shows it in a new preview window that deletes itself when closed.
     // Throws std::runtime_error when the file cannot be read or is no sound saved report.
     static PreviewWindow* openReportFile(const QString& fileName);
-    // Write the report's data; only for a report that offers it (Report::dataTable).
+    // Write the report's data; only for a report that offers it (generate()'s data).
     void saveXlsx(const QString& fileName);
     void saveOds(const QString& fileName);
     void saveCsv(const QString& fileName);
@@ -102,6 +103,7 @@ private:
     void closeFindBarOrWindow();
 
     Document* m_document = nullptr;
+    report::DataTable m_data;
     QPrinter m_printer{QPrinter::HighResolution};
 
     PageView* m_view = nullptr;
@@ -125,10 +127,10 @@ private:
 
 class PreviewWindowHost : public report::PreviewHost {
 public:
-    void show(report::Report& report) override;
+    void show(report::Report& report, const report::DataTable& data) override;
 };
 
-// Makes the preview window the target of every Report::preview().
+// Makes the preview window the target of every report::preview().
 void installPreviewWindow();
 
 } // namespace yvo::preview

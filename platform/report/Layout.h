@@ -42,7 +42,6 @@ public:
     // data set pass through; the run is then finished.
     std::optional<Page> nextPage();
     bool finished() const { return m_finished; }
-    int pagesDone() const { return m_pagesDone; }
     // Share of the data set's rows laid out so far, 0 to 1.
     double progress() const;
 

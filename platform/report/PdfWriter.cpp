@@ -25,7 +25,6 @@
 #include <map>
 #include <numeric>
 #include <optional>
-#include <pwd.h>
 #include <set>
 #include <stdexcept>
 #include <unistd.h>
@@ -1075,7 +1074,7 @@ void Writer::writeTrueType(const FontResource& resource, const QByteArray& tag) 
     const int cidSetObject = reserve();
     putStream(cidSetObject, {}, cidSet);
     QByteArray toGlyph;
-    toGlyph.reserve(qsizetype(count * 2));
+    toGlyph.reserve(qsizetype(count) * 2);
     for (const quint32 glyph : resource.glyphs) {
         toGlyph.append(char(glyph >> 8));
         toGlyph.append(char(glyph & 0xFF));
@@ -1347,11 +1346,6 @@ int writePages(const QString& fileName, const PdfInfo& info, const std::function
 }
 
 } // namespace
-
-QString userName() {
-    const passwd* user = getpwuid(getuid());
-    return user ? QString::fromLocal8Bit(user->pw_name) : qEnvironmentVariable("USER");
-}
 
 void writePdf(const std::vector<Page>& pages, const QString& fileName, const PdfInfo& info) {
     writePages(fileName, info, [&pages](Writer& writer) {

@@ -19,9 +19,6 @@ struct PdfInfo {
     bool archive = false; // PDF/A-1b, for records kept for years
 };
 
-// The user running the program, as the author of what they save.
-QString userName();
-
 // Writes pages to a PDF file through io::OutputTarget: never onto the billing file; a regular file
 // appears under its name only when complete, a FIFO or a device is written into. Throws
 // std::runtime_error naming the file when it is refused or cannot be written; an exception from the

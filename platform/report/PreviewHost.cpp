@@ -1,9 +1,8 @@
 #include "platform/report/PreviewHost.h"
 
-#include "platform/report/Layout.h"
-#include "platform/report/PdfWriter.h"
 #include "platform/report/Report.h"
 
+#include <QCoreApplication>
 #include <stdexcept>
 
 namespace yvo::report {
@@ -26,10 +25,11 @@ std::unique_ptr<PreviewHost> setPreviewHost(std::unique_ptr<PreviewHost> host) {
     return host;
 }
 
-void PdfPreviewHost::show(Report& report) {
-    LayoutRun run(report);
-    m_lastPageCount = writePdf(run, m_fileName, PdfInfo{report.documentName, userName(), m_archive});
-    ++m_runs;
+void preview(Report& report, const DataTable& data) {
+    QCoreApplication::processEvents();
+    if (report.isGenerating())
+        return;
+    previewHost().show(report, data);
 }
 
 } // namespace yvo::report

@@ -1,44 +1,38 @@
 #pragma once
-// Where Report::preview() sends a report. The program installs the preview window
-// (platform/preview/PreviewWindow.h); a command-line tool installs a PdfPreviewHost, so the very
-// same report command writes a PDF file instead of opening a window.
+// Where a report command sends its report: preview() hands it to the installed host. The program
+// installs the preview window (platform/preview/PreviewWindow.h); yvo-export installs a host that
+// writes files, so the very same report command writes them instead of opening a window. The report
+// itself knows neither: a command hands over the report and, for a report that offers its data for
+// export, how to read its rows as a spreadsheet takes them.
 
-#include <QString>
+#include <functional>
 #include <memory>
+
+namespace yvo::exporting {
+struct Table;
+}
 
 namespace yvo::report {
 
 class Report;
 
+// The report's rows as a spreadsheet takes them; empty for a report that offers none.
+using DataTable = std::function<exporting::Table()>;
+
 class PreviewHost {
 public:
     virtual ~PreviewHost() = default;
     // Runs the report and delivers its pages; returns when the user is done with them.
-    virtual void show(Report& report) = 0;
+    virtual void show(Report& report, const DataTable& data) = 0;
 };
+
+// Handles waiting events; returns at once when the report is being generated; otherwise hands the
+// report to the installed host, which runs it and returns when the user is done with its output.
+void preview(Report& report, const DataTable& data = {});
 
 // The installed host; throws std::logic_error when none is.
 PreviewHost& previewHost();
 // Installs host (null removes it) and returns the previous one.
 std::unique_ptr<PreviewHost> setPreviewHost(std::unique_ptr<PreviewHost> host);
-
-// Writes every preview to one PDF file (archive: PDF/A-1b), each run replacing the file of the
-// previous one, titled with the report's name and authored by the user, as the preview saves it.
-class PdfPreviewHost : public PreviewHost {
-public:
-    explicit PdfPreviewHost(QString fileName, bool archive = false)
-        : m_fileName(std::move(fileName)), m_archive(archive) {}
-    void show(Report& report) override;
-
-    const QString& fileName() const { return m_fileName; }
-    int runs() const { return m_runs; }
-    int lastPageCount() const { return m_lastPageCount; }
-
-private:
-    QString m_fileName;
-    bool m_archive = false;
-    int m_runs = 0;
-    int m_lastPageCount = 0;
-};
 
 } // namespace yvo::report

@@ -1,8 +1,5 @@
 #include "platform/report/Report.h"
 
-#include "platform/report/PreviewHost.h"
-
-#include <QCoreApplication>
 #include <mutex>
 
 namespace yvo::report {
@@ -49,17 +46,11 @@ Band* Report::firstBand(BandKind kind) const {
     return nullptr;
 }
 
-void Report::preview() {
-    QCoreApplication::processEvents();
-    if (m_generating)
-        return;
-    previewHost().show(*this);
-}
-
 QFont Report::makeFont(double pointSize, bool bold, const QString& family) {
     static std::once_flag substituted;
     std::call_once(substituted, [] {
-        QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+        QFont::insertSubstitutions(QStringLiteral("Arial"),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     });
     QFont font(family);
     font.setPointSizeF(pointSize);

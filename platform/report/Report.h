@@ -2,7 +2,7 @@
 // The report model: a report bound to one data set, with its page set-up, its report font and its
 // bands; each band holds elements placed in millimetres from the band's top-left corner.
 // Building a report is filling these plain structures; the layout engine (Layout.h) turns one run
-// over the data set into pages, and preview() hands the report to the installed preview host.
+// over the data set into pages; a command hands it to a preview host (PreviewHost.h).
 
 #include <QColor>
 #include <QFont>
@@ -13,10 +13,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace yvo::exporting {
-struct Table;
-}
 
 namespace yvo::report {
 
@@ -106,8 +102,6 @@ public:
     QString documentName;      // what a saved copy is titled and offered as a file name
     QString caption;           // the date caption a saved report keeps; may be empty
     QString billingFile;       // the billing file the rows come from, as a saved report names it
-    // The report's rows as a spreadsheet takes them, for a report that offers its data for export.
-    std::function<exporting::Table()> dataTable;
 
     Band& addBand(Band band);
     const std::vector<std::unique_ptr<Band>>& bands() const { return m_bands; }
@@ -121,10 +115,6 @@ public:
 
     // True while a run over the data set is producing pages.
     bool isGenerating() const { return m_generating; }
-
-    // Handles waiting events; returns at once when this report is being generated; otherwise hands the
-    // report to the preview host, which runs it and returns when the user is done with its output.
-    void preview();
 
     // A font as the report uses it: "Arial" by name, resolved to its metric-compatible stand-in
     // where Arial itself is not installed; no hinting, so measuring and drawing agree at any resolution.

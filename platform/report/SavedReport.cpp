@@ -1,6 +1,5 @@
 #include "platform/report/SavedReport.h"
 
-#include "platform/export/Output.h"
 #include "platform/io/OutputTarget.h"
 
 #include <QDataStream>
@@ -61,7 +60,7 @@ void writeSavedReport(QIODevice& device, const SavedReportInfo& info, const Page
 
 void saveReportFile(const QString& fileName, const SavedReportInfo& info, const PageStore& pages) {
     io::OutputTarget target(fileName);
-    exporting::writeInto(target, fileName, [&](QIODevice& device) { writeSavedReport(device, info, pages); });
+    io::writeInto(target, fileName, [&](QIODevice& device) { writeSavedReport(device, info, pages); });
 }
 
 SavedReport parseSavedReport(const QByteArray& bytes, const QString& fileName) {

@@ -38,7 +38,7 @@ QDateTime fromSerialDate(double serial) {
     const qint64 msecs = std::llround(std::fabs(serial - whole) * kMsecsPerDay);
     const QDateTime midnight(epoch().addDays(static_cast<qint64>(whole)), QTime(0, 0), Qt::UTC);
     // Rounding may carry a time of day just short of midnight into the next day.
-    const QDateTime result = midnight.addMSecs(msecs);
+    QDateTime result = midnight.addMSecs(msecs);
     if (result.date().year() > 9999)
         return {};
     return result;

@@ -91,7 +91,9 @@ void DatePicker::changeEvent(QEvent* event) {
 }
 
 bool DatePicker::focusNextPrevChild(bool next) {
-    return QWidget::focusNextPrevChild(next);
+    // Tab leaves the picker, past QDateTimeEdit's own handler, which would step through the date's
+    // sections instead.
+    return QWidget::focusNextPrevChild(next); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void DatePicker::focusInEvent(QFocusEvent* event) {

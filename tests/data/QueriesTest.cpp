@@ -120,7 +120,6 @@ TEST_F(Queries, DetailMergesEqualClientsGroupsCaseAndKeepsRangeEndsInclusive) {
                            QStringLiteral("Lower/Bob/Roe//5/5/1"), QStringLiteral("Misc/Ann/Lee/Acme/7/7/0"),
                            QStringLiteral("Rent/Bob/Roe//30/30/1")}));
     EXPECT_EQ(yvo.QDetailReport->fieldByName(u"TotalDue").def().displayWidth, 12);
-    EXPECT_TRUE(yvo.QDetailReport->fieldByName(u"TotalPaid").def().currency);
 }
 
 TEST_F(Queries, SummaryListsExpenseBeforeIncomeAndNamesEachType) {

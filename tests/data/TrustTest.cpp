@@ -1,6 +1,7 @@
 // The billing file and its writer are never harmed, and every command reads one consistent, checked
 // snapshot: no side files of ours in any journal mode or folder, a live writer that is never failed,
 // a report that agrees with its totals line, and one clear message for a file the reports cannot trust.
+#include "data/BillingSource.h"
 #include "data/OpenAccountDataModule.h"
 #include "data/YVODataModule.h"
 #include "platform/db/Connection.h"
@@ -325,6 +326,7 @@ TEST(FolderInsteadOfFile, SaysItIsAFolder) {
     const QString folder = fixture.folder() + QStringLiteral("/YVO.mdb.d");
     QDir().mkpath(folder);
     yvo::db::Connection connection;
+    connection.setSourceSetup(yvo::data::prepareBillingSource);
     connection.setConnectionString(QStringLiteral("Data Source=") + folder);
     try {
         connection.setConnected(true);

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "data/BillingSource.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Source.h"
 #include "tests/support/BillingFixture.h"
@@ -63,6 +64,7 @@ TEST(QuoteValue, RoundTripsEveryAwkwardFolder) {
 
 QString errorOf(const QString& file) {
     Connection connection;
+    connection.setSourceSetup(yvo::data::prepareBillingSource);
     connection.setConnectionString(QStringLiteral("Data Source=") + Connection::quoteValue(file));
     try {
         connection.setConnected(true);
@@ -128,6 +130,7 @@ TEST(Connect, TellsFileKindsByTheirFirstBytes) {
 TEST(Connect, OpensReadOnlyAndDisconnects) {
     yvo::test::BillingFixture fixture(QStringLiteral("INSERT INTO INEXTB VALUES (1, 'Rent', 'EX');"));
     Connection connection;
+    connection.setSourceSetup(yvo::data::prepareBillingSource);
     connection.setConnectionString(QStringLiteral("Data Source=") + fixture.file());
     connection.setConnected(true);
     EXPECT_TRUE(connection.connected());
@@ -190,6 +193,7 @@ TEST_P(ReportIndexScope, PutsIndexesInForceForTheCommandOnly) {
         QStringLiteral("INSERT INTO INEXTB VALUES (1, 'Rent', 'EX'), (2, 'Fees', 'IN');") +
         QString::fromUtf8(c.fileSql));
     Connection connection;
+    connection.setSourceSetup(yvo::data::prepareBillingSource);
     connection.setConnectionString(QStringLiteral("Data Source=") + fixture.file());
     const QString asRead = indexState(connection);
     {
@@ -239,6 +243,7 @@ TEST(ReportIndexScope, LeavesResultsAndFileAsTheyWere) {
     file.close();
 
     Connection connection;
+    connection.setSourceSetup(yvo::data::prepareBillingSource);
     connection.setConnectionString(QStringLiteral("Data Source=") + fixture.file());
     const auto rows = [&](const char* sql) {
         sqlite3* db = connection.snapshot()->database();

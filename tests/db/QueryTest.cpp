@@ -1,5 +1,6 @@
 #include "platform/db/Query.h"
 
+#include "data/BillingSource.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "tests/support/BillingFixture.h"
@@ -30,6 +31,7 @@ protected:
     void useFile(const QString& sql) {
         fixture = std::make_unique<yvo::test::BillingFixture>(sql);
         connection.setConnectionString(QStringLiteral("Data Source=") + fixture->file());
+        connection.setSourceSetup(yvo::data::prepareBillingSource);
     }
     std::unique_ptr<Query> query(const QStringList& lines) {
         auto q = std::make_unique<Query>(QStringLiteral("QTest"), connection);
@@ -161,7 +163,7 @@ TEST_F(QueryTest, CalculatedFieldHookRunsForEveryRecord) {
     useFile(QStringLiteral("INSERT INTO INEXTB VALUES (1, 'Rent', 'EX'), (2, 'Fees', 'IN');"));
     auto q = query({QStringLiteral("SELECT * FROM INEXTB ORDER BY ProductCode")});
     q->setFieldDefs({{QStringLiteral("TYPE"), FieldKind::WideText, 10},
-                     {QStringLiteral("Label"), FieldKind::Text, 30, 0, false, true}});
+                     {QStringLiteral("Label"), FieldKind::Text, 30, 0, true}});
     int calls = 0;
     q->setOnCalcFields([&](Query& dataSet) {
         ++calls;

@@ -8,11 +8,11 @@
 #include "app/MainForm.h"
 #include "app/YVOreport.h"
 #include "platform/db/ProgramFile.h"
+#include "platform/preview/Document.h"
+#include "platform/preview/PreviewWindow.h"
 #include "platform/report/Layout.h"
 #include "platform/report/Page.h"
 #include "platform/report/PreviewHost.h"
-#include "platform/preview/Document.h"
-#include "platform/preview/PreviewWindow.h"
 #include "platform/report/Report.h"
 #include "platform/ui/BusyWait.h"
 #include "platform/ui/CheckListBox.h"
@@ -54,7 +54,7 @@ public:
     void whileOpen(Hook hook) { m_whileOpen = std::move(hook); }
     const std::vector<Preview>& previews() const { return m_previews; }
 
-    void show(report::Report& shown) override {
+    void show(report::Report& shown, const report::DataTable&) override {
         report::LayoutRun run(shown);
         if (Hook hook = std::exchange(m_whileGenerating, nullptr))
             hook();

@@ -8,7 +8,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -166,6 +170,9 @@ TEST(Export, ErrorsAreOneLineAndNeverLeaveAHalfPdf) {
     const QString db = fixture.file();
     const Case cases[] = {
         {"no database", {"--report", "detailed", "--pdf", pdf}, "--db"},
+        {"unknown option",
+         {"--db", db, "--report", "detailed", "--pdf", pdf, "--bogus"},
+         "unknown option --bogus"},
         {"no output", {"--db", db, "--report", "detailed"}, "--pdf"},
         {"unknown report", {"--db", db, "--report", "weekly", "--pdf", pdf}, "weekly"},
         {"bad date", {"--db", db, "--report", "summary", "--from", "2024-02-30", "--pdf", pdf}, "2024-02-30"},
@@ -428,5 +435,63 @@ TEST(Export, ASavedReportThatCannotBeReadOrWrittenIsOneLine) {
         EXPECT_EQ(message.count('\n'), 1) << c.why << ": " << message.toStdString();
         EXPECT_FALSE(QFile::exists(pdf)) << c.why;
         EXPECT_EQ(contents(db), billing) << c.why;
+    }
+}
+
+// yvo-export stopped while it writes: the saved report's target is open while the PDF waits for a
+// reader of its FIFO. A termination signal leaves no temporary file; kill -9 at most the temporary
+// output beside its target (where the file system cannot write it unnamed), and never anything in
+// the temporary folder, where a link to the billing file once stood.
+TEST(Export, StoppedMidExportLeavesNothingBehind) {
+    yvo::test::BillingFixture fixture(kFixture);
+    const QString folder = fixture.folder();
+    const QString fifo = folder + "/out.pdf";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QStringList expected{"YVO.mdb", "out.pdf"};
+    struct Case {
+        const char* why;
+        int signalNumber;
+    };
+    const Case cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"kill -9", SIGKILL}};
+    for (const Case& c : cases) {
+        QTemporaryDir temporary, runtime;
+        ASSERT_TRUE(temporary.isValid() && runtime.isValid());
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("TMPDIR", temporary.path());
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(YVO_BINARY_DIR "/bin/yvo-export"),
+                      march(fixture, "detailed", fifo) + QStringList{"--yvr", folder + "/out.yvr"});
+        ASSERT_TRUE(process.waitForStarted()) << c.why;
+        // The saved report's target is open once the process holds a file of the folder.
+        const QString descriptors = QStringLiteral("/proc/%1/fd").arg(process.processId());
+        const auto writing = [&] {
+            for (const QFileInfo& fd : QDir(descriptors).entryInfoList(QDir::System | QDir::Files))
+                if (fd.symLinkTarget().startsWith(folder + "/") && !fd.symLinkTarget().endsWith("/YVO.mdb"))
+                    return true;
+            return false;
+        };
+        for (int wait = 0; wait < 300 && !writing(); ++wait)
+            QThread::msleep(100);
+        ASSERT_TRUE(writing()) << c.why << ": the saved report was never begun";
+        QThread::msleep(300); // into the PDF's wait for a reader
+        ASSERT_EQ(::kill(pid_t(process.processId()), c.signalNumber), 0) << c.why;
+        ASSERT_TRUE(process.waitForFinished(10000)) << c.why;
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << c.why;
+
+        const QStringList left =
+            QDir(temporary.path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << c.why << ": " << left.join(' ').toStdString();
+        QStringList beside =
+            QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
+        beside.sort();
+        if (c.signalNumber == SIGKILL)
+            beside = beside.filter(QRegularExpression("^(?!out\\.yvr\\.)"));
+        EXPECT_EQ(beside, expected) << c.why;
+        for (const QString& name : QDir(folder).entryList({"out.yvr*"}, QDir::Files | QDir::Hidden))
+            QFile::remove(folder + "/" + name);
     }
 }

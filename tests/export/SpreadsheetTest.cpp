@@ -2,7 +2,7 @@
 // LibreOffice), compared value by value with the report's own figures in its PDF, in en_US, de_DE,
 // fr_FR and ar_EG; and used in LibreOffice as a bookkeeper uses them: sorted, filtered, summed by group.
 #include "platform/export/Ods.h"
-#include "platform/export/Output.h"
+#include "platform/io/OutputTarget.h"
 #include "platform/export/Table.h"
 #include "platform/export/Xlsx.h"
 #include "platform/text/Regional.h"
@@ -198,7 +198,7 @@ void expectSum(const Sheet& sheet, std::size_t row, int column, const QString& f
 void expectProperties(const Sheet& sheet) {
     EXPECT_EQ(sheet.properties["title"].toString(),
               sheet.value(0, 0).toString() + ": " + sheet.value(1, 0).toString());
-    EXPECT_EQ(sheet.properties["creator"].toString(), yvo::exporting::userName());
+    EXPECT_EQ(sheet.properties["creator"].toString(), yvo::io::userName());
     const QDateTime created = QDateTime::fromString(sheet.properties["created"].toString(), Qt::ISODate);
     EXPECT_LT(std::abs(created.secsTo(QDateTime::currentDateTimeUtc())), 600)
         << sheet.properties["created"].toString().toStdString();
@@ -447,7 +447,7 @@ TEST(Spreadsheets, SortFilterAndSumByGroupInLibreOffice) {
             EXPECT_TRUE(lineInPdf(run, shown(opened, 13, 0), locale));
             const QJsonObject properties = results.at(1).toObject();
             EXPECT_EQ(properties["title"].toString(), "Detailed Report: " + shown(opened, 1, 0));
-            EXPECT_EQ(properties["author"].toString(), yvo::exporting::userName());
+            EXPECT_EQ(properties["author"].toString(), yvo::io::userName());
             EXPECT_EQ(properties["created"].toString(), QDate::currentDate().toString(Qt::ISODate));
 
             // The pivot table sums each category's rows once; it meets no subtotal.

@@ -1,7 +1,7 @@
 // libFuzzer over the native file's read: the input is written as YVO.mdb and read as a command reads
 // it, copied into a private snapshot and checked as a billing file. A damaged or foreign file must end
 // in one DbError, never a crash, a leak or a hang.
-#include "platform/db/BillingCheck.h"
+#include "data/BillingCheck.h"
 #include "platform/db/DbError.h"
 #include "platform/db/NativeFile.h"
 #include "platform/db/Source.h"

@@ -3,6 +3,7 @@
 // ";") through the program's own query class over the in-memory copy of nwind.mdb, with its sums worked out
 // independently from mdb-export.
 #include "JetTestSupport.h"
+#include "data/BillingSource.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/jet/JetSource.h"
@@ -76,6 +77,7 @@ TEST(JetQuery, GroupedSumsOverNwindMatchMdbExport) {
         QStringLiteral("GROUP BY [c].CategoryName;"),
     };
     yvo::db::Connection connection;
+    connection.setSourceSetup(yvo::data::prepareBillingSource);
     connection.setSource(yvo::db::openJetSource(file, everyTable));
     yvo::db::Query query(QStringLiteral("QJet"), connection);
     query.sql().assign(sql);

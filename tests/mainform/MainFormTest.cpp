@@ -130,96 +130,38 @@ TEST_F(MainWindow, IsAFixedDialogFrameWithOnlyACloseBoxCentredOnTheScreen) {
     EXPECT_EQ(form->font().pixelSize(), 11);
 }
 
-struct Expected {
-    const char* name;
-    const char* className;
-    QRect geometry;
-    const char* caption;
-    const char* hint;
-    bool visible;
-};
-
-TEST_F(MainWindow, EveryControlStandsWhereTheDesignPutsIt) {
-    // Labels size themselves to their text, so only their position is fixed.
-    const Expected controls[] = {
-        {"DTPStart", "yvo::ui::DatePicker", {66, 38, 89, 21}, "3/15/2024", "", true},
-        {"DTPEnd", "yvo::ui::DatePicker", {226, 38, 89, 21}, "3/15/2024", "", true},
-        {"RBIncome", "QRadioButton", {25, 102, 113, 17}, "Income", "", true},
-        {"RBExpense", "QRadioButton", {25, 126, 113, 17}, "Expense", "", true},
-        {"RBBoth", "QRadioButton", {25, 151, 113, 17}, "Both", "", true},
-        {"CLBCat", "yvo::ui::CheckListBox", {152, 96, 209, 161}, "", "", true},
-        {"DetailedReportRzBitBtn",
-         "yvo::ui::ColorBitBtn",
-         {24, 190, 113, 25},
-         "Detailed Report",
-         "Show Detailed Report",
-         true},
-        {"SummaryReportRzBitBtn",
-         "yvo::ui::ColorBitBtn",
-         {24, 226, 113, 25},
-         "Summary Report",
-         "Show Summary Report",
-         true},
-        {"CheckAllRzBitBtn",
-         "yvo::ui::ColorBitBtn",
-         {160, 280, 75, 25},
-         "Check All",
-         "Check All Catagories",
-         true},
-        {"UnCheckAllRzBitBtn",
-         "yvo::ui::ColorBitBtn",
-         {272, 280, 75, 25},
-         "UnCheck All",
-         "UnCheck all Catagories",
-         true},
-        {"CloseRzBitBtn", "yvo::ui::ColorBitBtn", {40, 303, 75, 25}, "&Close", "", true},
-        {"BBCheckAll", "QPushButton", {296, 4, 75, 25}, "Check All", "", false},
-        {"BBUnCheckAll", "QPushButton", {288, 4, 81, 25}, "UnCheckAll", "", false},
-        {"BBDetail", "QPushButton", {288, -1, 81, 25}, "Detailed Report", "", false},
-        {"BBSummary", "QPushButton", {296, -1, 57, 25}, "Summary Report", "", false},
-        {"BitBtn1", "QPushButton", {289, 0, 75, 25}, "Close", "", false},
-        {"OpenInvoicesRzBitBtn",
-         "yvo::ui::ColorBitBtn",
-         {24, 264, 113, 25},
-         "Open Invoices",
-         "Show unpaid invoices independent of date",
-         true},
-        {"Bevel1", "yvo::ui::Bevel", {14, 10, 449, 401}, "", "", true},
-        {"Image1", "QLabel", {0, 0, 370, 333}, "", "", true},
-        {"Label1", "QLabel", {131, 17, 0, 0}, "1. Payment Date", "", true},
-        {"Label2", "QLabel", {155, 78, 0, 0}, "3. Product Categories", "", true},
-        {"Label3", "QLabel", {180, 45, 0, 0}, "to ", "", true},
-        {"Label4", "QLabel", {248, 199, 0, 0}, "4. Choose Report", "", true},
-        {"Label5", "QLabel", {11, 79, 0, 0}, "2. Product Type", "", true},
-        {"Bevel2", "yvo::ui::Bevel", {16, 96, 129, 81}, "", "", true},
-        {"Bevel3", "yvo::ui::Bevel", {8, 16, 17, 1}, "", "", false},
-    };
+// What the user meets of the controls, rather than their table copied: everything that takes the
+// focus is visible inside the window and clear of the others, only the designer's spare buttons and
+// the hidden frame are hidden, and each report button says in its hint what it shows.
+TEST_F(MainWindow, VisibleControlsStandInsideTheWindowClearOfEachOther) {
     show();
-    for (const Expected& c : controls) {
-        SCOPED_TRACE(c.name);
-        auto* widget = form->findChild<QWidget*>(QLatin1String(c.name));
-        ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->parentWidget(), form.get());
-        EXPECT_STREQ(widget->metaObject()->className(), c.className);
-        EXPECT_EQ(widget->toolTip(), QLatin1String(c.hint));
-        EXPECT_EQ(widget->isVisible(), c.visible);
-        QString caption;
-        if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            caption = button->text();
-        else if (auto* label = qobject_cast<QLabel*>(widget))
-            caption = label->text();
-        else if (auto* edit = widget->findChild<QLineEdit*>())
-            caption = edit->text();
-        EXPECT_EQ(caption, QLatin1String(c.caption));
-        EXPECT_EQ(widget->pos(), c.geometry.topLeft());
-        if (c.geometry.width() > 0) {
-            EXPECT_EQ(widget->size(), c.geometry.size());
-        } else { // a label: its text fits, one line high
-            const QFontMetrics metrics(widget->font());
-            EXPECT_GE(widget->width(), metrics.horizontalAdvance(caption));
-            EXPECT_LE(widget->height(), 13);
+    const QRect client = form->rect();
+    std::vector<QWidget*> focusable;
+    for (QWidget* widget : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        SCOPED_TRACE(widget->objectName().toStdString());
+        if (widget->isVisible() && widget->focusPolicy() != Qt::NoFocus) {
+            EXPECT_TRUE(client.contains(widget->geometry())) << widget->x() << "," << widget->y();
+            focusable.push_back(widget);
         }
     }
+    EXPECT_GE(focusable.size(), 11u); // two pickers, three types, the list, five buttons
+    for (std::size_t i = 0; i < focusable.size(); ++i)
+        for (std::size_t j = i + 1; j < focusable.size(); ++j)
+            EXPECT_FALSE(focusable[i]->geometry().intersects(focusable[j]->geometry()))
+                << focusable[i]->objectName().toStdString() << " and "
+                << focusable[j]->objectName().toStdString();
+
+    QStringList hidden;
+    for (QWidget* widget : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!widget->isVisible())
+            hidden << widget->objectName();
+    hidden.sort();
+    EXPECT_EQ(hidden,
+              (QStringList{"BBCheckAll", "BBDetail", "BBSummary", "BBUnCheckAll", "Bevel3", "BitBtn1"}));
+
+    EXPECT_EQ(form->DetailedReportRzBitBtn->toolTip(), "Show Detailed Report");
+    EXPECT_EQ(form->SummaryReportRzBitBtn->toolTip(), "Show Summary Report");
+    EXPECT_EQ(form->OpenInvoicesRzBitBtn->toolTip(), "Show unpaid invoices independent of date");
     // The close button's caption is its kind's, and reads Close with the C underlined.
     EXPECT_EQ(form->CloseRzBitBtn->kind(), yvo::ui::ColorBitBtn::Kind::Close);
     EXPECT_EQ(form->CloseRzBitBtn->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));

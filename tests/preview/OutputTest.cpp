@@ -4,6 +4,7 @@
 #include "platform/preview/Output.h"
 
 #include "PreviewFixture.h"
+#include "platform/io/OutputTarget.h"
 #include "platform/preview/Document.h"
 #include "platform/preview/PreviewWindow.h"
 #include "platform/report/PdfWriter.h"
@@ -189,9 +190,9 @@ TEST(Save, WritesThePdfsTitleAuthorAndCreationDate) {
     EXPECT_FALSE(field(info, "CreationDate").isEmpty());
     const QString meta = pdfInfo(dir.filePath("saved.pdf"), {"-meta"});
     EXPECT_TRUE(meta.contains(
-        QStringLiteral("<dc:creator><rdf:Seq><rdf:li>%1</rdf:li>").arg(yvo::report::userName())))
+        QStringLiteral("<dc:creator><rdf:Seq><rdf:li>%1</rdf:li>").arg(yvo::io::userName())))
         << meta.toStdString();
-    EXPECT_FALSE(yvo::report::userName().isEmpty());
+    EXPECT_FALSE(yvo::io::userName().isEmpty());
 
     // The archive file type: PDF/A-1b, as the file's XMP says.
     window.savePdf(dir.filePath("archive.pdf"), true);

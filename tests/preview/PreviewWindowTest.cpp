@@ -203,7 +203,7 @@ TEST(PreviewWindow, SavesTheReportsDataAsXlsxOdsOrCsvByType) {
         yvo::ui::setErrorPresenter([&errors](const QString&, const QString& text) { errors << text; });
 
     Fixture f(3);
-    f.report.dataTable = [] {
+    const yvo::report::DataTable data = [] {
         yvo::exporting::Table table;
         table.title = "Fixture";
         table.columns = {{"Name"}, {"Amount", yvo::exporting::ColumnKind::Amount, "0.00"}};
@@ -212,7 +212,7 @@ TEST(PreviewWindow, SavesTheReportsDataAsXlsxOdsOrCsvByType) {
     };
     PreviewWindow window;
     window.show();
-    window.generate(f.report);
+    window.generate(f.report, data);
     finishGeneration(window);
 
     const auto contents = [](const QString& fileName) {
@@ -281,14 +281,14 @@ TEST(PreviewWindow, SaveAndOpenRememberTheLastFolderAndFileType) {
     ASSERT_TRUE(QDir(dir.path()).mkpath("kept"));
     const QString kept = QDir(dir.filePath("kept")).absolutePath();
     Fixture f(3);
-    f.report.dataTable = [] {
+    const yvo::report::DataTable data = [] {
         yvo::exporting::Table table;
         table.columns = {{"Name"}};
         return table;
     };
     PreviewWindow window;
     window.show();
-    window.generate(f.report);
+    window.generate(f.report, data);
     finishGeneration(window);
     answerSaveDialog(dir.filePath("kept/first"), "CSV files (*.csv)");
     window.saveToPdf();
@@ -336,7 +336,7 @@ TEST(PreviewHost, PreviewReturnsWhenTheWindowIsClosed) {
         maximized = window.isMaximized();
         window.close();
     });
-    f.report.preview();
+    yvo::report::preview(f.report);
     EXPECT_EQ(caption, "Print Preview");
     EXPECT_TRUE(maximized);
     EXPECT_EQ(openPreview(), nullptr);
@@ -353,7 +353,7 @@ TEST(PreviewHost, APreviewOfTheReportBeingGeneratedReturnsAtOnce) {
     bool nestedReturned = false;
     whenPreviewOpens([&](PreviewWindow& window) {
         EXPECT_TRUE(f.report.isGenerating());
-        f.report.preview(); // a second command for the same report while its pages are produced
+        yvo::report::preview(f.report); // a second command for the same report while its pages are produced
         nestedReturned = true;
         windowsDuringNestedPreview = 0;
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -361,7 +361,7 @@ TEST(PreviewHost, APreviewOfTheReportBeingGeneratedReturnsAtOnce) {
                 ++windowsDuringNestedPreview;
         window.close();
     });
-    f.report.preview();
+    yvo::report::preview(f.report);
     EXPECT_TRUE(nestedReturned);
     EXPECT_EQ(windowsDuringNestedPreview, 1);
 }
@@ -374,7 +374,7 @@ TEST(PreviewHost, AnErrorDuringGenerationLeavesPreviewAsAnException) {
         if (++calls == 2000)
             throw std::runtime_error("Field 'x' not found");
     };
-    EXPECT_THROW(f.report.preview(), std::runtime_error);
+    EXPECT_THROW(yvo::report::preview(f.report), std::runtime_error);
     EXPECT_EQ(openPreview(), nullptr);
     EXPECT_FALSE(f.report.isGenerating());
 }

@@ -16,15 +16,19 @@
 
 namespace {
 
-constexpr std::string_view kHelp =
-    "Usage: yvo-make-marble OUT.png [--size N] [--seed S]\n"
-    "Draws the dark green marble background of Corvessa Report Generator's main window into a\n"
-    "square PNG picture; the same picture for the same size and seed.\n"
-    "\n"
-    "  --size N    width and height in pixels, 8 to 4096 (default 200)\n"
-    "  --seed S    seed of the pattern (default 1973)\n"
-    "  --help      this text\n"
-    "  --version   the version\n";
+const yvo::cli::Program kProgram{
+    .name = "yvo-make-marble",
+    .summary = "draw the main window's marble background",
+    .synopsis = {"OUT.png [--size N] [--seed S]"},
+    .description =
+        "Draws the dark green marble background of Corvessa Report Generator's main window into a\n"
+        "square PNG picture; the same picture for the same size and seed.",
+    .options = {{"--size", "N", "Width and height in pixels, 8 to 4096; 200 when not given."},
+                {"--seed", "S", "The seed of the pattern; 1973 when not given."}},
+    .minArguments = 1,
+    .maxArguments = 1,
+    .exitStatus = "0 when the picture was written; 2 for a bad argument; 1 when it cannot be written.",
+};
 
 // A hash of a lattice point, uniform in [0, 1).
 double lattice(int x, int y, std::uint64_t seed) {
@@ -99,27 +103,26 @@ QImage marble(int size, std::uint64_t seed) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (yvo::cli::answeredHelpOrVersion(argc, argv, "yvo-make-marble", kHelp))
+    if (yvo::cli::answeredHelpOrVersion(kProgram, argc, argv))
         return 0;
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
     int size = 200;
     std::uint64_t seed = 1973;
     QString out;
-    bool usable = true;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--size") && i + 1 < args.size())
-            size = args[++i].toInt();
-        else if (args[i] == QLatin1String("--seed") && i + 1 < args.size())
-            seed = args[++i].toULongLong();
-        else if (out.isEmpty() && !args[i].startsWith(QLatin1Char('-')))
-            out = args[i];
-        else
-            usable = false;
-    }
-    if (!usable || out.isEmpty() || size < 8 || size > 4096) {
-        std::fprintf(stderr, "usage: yvo-make-marble OUT.png [--size N (8-4096)] [--seed S]\n");
-        return 2;
+    try {
+        const yvo::cli::Arguments arguments = yvo::cli::parse(kProgram, argc, argv);
+        out = QString::fromLocal8Bit(arguments.arguments().front().c_str());
+        bool ok = true;
+        if (arguments.isSet("--size"))
+            size = QString::fromStdString(arguments.value("--size")).toInt(&ok);
+        if (!ok || size < 8 || size > 4096)
+            throw yvo::cli::UsageError("--size wants a whole number from 8 to 4096");
+        if (arguments.isSet("--seed"))
+            seed = QString::fromStdString(arguments.value("--seed")).toULongLong(&ok);
+        if (!ok)
+            throw yvo::cli::UsageError("--seed wants a whole number");
+    } catch (const yvo::cli::UsageError& error) {
+        return yvo::cli::usageFailure(kProgram, error);
     }
     if (!marble(size, seed).save(out, "PNG")) {
         std::fprintf(stderr, "yvo-make-marble: cannot write %s\n", qPrintable(out));

@@ -19,15 +19,24 @@
 
 namespace {
 
-constexpr std::string_view kHelp =
-    "Usage: yvo-convert IN.mdb OUT.sqlite\n"
-    "Writes every table of the Access file IN.mdb (Jet 3, Jet 4 or ACE) into a new SQLite file\n"
-    "OUT.sqlite, under the tables' and columns' own names, and prints one line a table:\n"
-    "\"<table>: <n> rows\". An existing OUT.sqlite is never overwritten; OUT.sqlite appears only\n"
-    "when complete.\n"
-    "\n"
-    "  --help      this text\n"
-    "  --version   the version\n";
+const yvo::cli::Program kProgram{
+    .name = "yvo-convert",
+    .summary = "copy an Access file into a new SQLite file",
+    .synopsis = {"IN.mdb OUT.sqlite"},
+    .description =
+        "Writes every table of the Access file IN.mdb (Jet 3, Jet 4 or ACE) into a new SQLite file\n"
+        "OUT.sqlite, under the tables' and columns' own names and with the value model of Corvessa Report\n"
+        "Generator's native billing file, and prints one line a table: \"<table>: <n> rows\".\n"
+        "\n"
+        "OUT.sqlite is written under a temporary name beside it and takes its name only when complete.\n"
+        "An existing OUT.sqlite is never overwritten, and IN.mdb is only read.",
+    .minArguments = 2,
+    .maxArguments = 2,
+    .exitStatus = "0 on success; 2 for wrong arguments; 1 when the Access file cannot be read or the SQLite\n"
+                  "file cannot be written, with one line on standard error.",
+    .examples = {{"", "yvo-convert YVO.mdb billing.sqlite"}},
+    .seeAlso = {"yvo-export", "yvo-demo-db"},
+};
 
 void convert(const QString& in, const QString& out) {
     using namespace yvo::db;
@@ -71,15 +80,18 @@ void convert(const QString& in, const QString& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (yvo::cli::answeredHelpOrVersion(argc, argv, "yvo-convert", kHelp))
+    if (yvo::cli::answeredHelpOrVersion(kProgram, argc, argv))
         return 0;
     QCoreApplication app(argc, argv); // the reader program is found beside this one
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: yvo-convert IN.mdb OUT.sqlite\n");
-        return 2;
+    yvo::cli::Arguments arguments;
+    try {
+        arguments = yvo::cli::parse(kProgram, argc, argv);
+    } catch (const yvo::cli::UsageError& error) {
+        return yvo::cli::usageFailure(kProgram, error);
     }
     try {
-        convert(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+        convert(QString::fromLocal8Bit(arguments.arguments()[0].c_str()),
+                QString::fromLocal8Bit(arguments.arguments()[1].c_str()));
     } catch (const yvo::db::DbError& error) {
         std::fprintf(stderr, "yvo-convert: %s\n", error.what());
         return 1;

@@ -13,21 +13,32 @@
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: yvo-demo-db OUT.mdb [--clients N] [--transactions M] [--seed S]";
-constexpr std::string_view kHelp =
-    "Usage: yvo-demo-db OUT.mdb [--clients N] [--transactions M] [--seed S]\n"
-    "Writes a demo billing file (native SQLite) for Corvessa Report Generator: a small business with\n"
-    "60 clients, 15 categories and two years of transactions (2025 and 2026); the same file for the\n"
-    "same options. An existing OUT.mdb is left as it is.\n"
-    "\n"
-    "  --clients N        number of clients, 1 to 10000000 (default 60)\n"
-    "  --transactions M   number of transactions, 0 to 100000000 (default 1200)\n"
-    "  --seed S           seed of the random choices (default 2025)\n"
-    "  --help             this text\n"
-    "  --version          the version\n";
-
-struct UsageError {
-    std::string message;
+const yvo::cli::Program kProgram{
+    .name = "yvo-demo-db",
+    .summary = "write a demo billing file",
+    .synopsis = {"OUT.mdb [--clients N] [--transactions M] [--seed S]"},
+    .description =
+        "Writes a demo billing file for Corvessa Report Generator, in the native SQLite format: the\n"
+        "clients, the income and expense categories and two years of transactions (2025 and 2026) of a\n"
+        "small business, with the two indexes advised for the billing program, with which the Summary\n"
+        "report and the totals line read the transactions without sorting them. The same options always\n"
+        "give the same file. Larger files, for trying the reports on much data, are made with --clients\n"
+        "and --transactions.\n"
+        "\n"
+        "The file is written under a temporary name beside OUT.mdb and takes its name only when complete;\n"
+        "an existing OUT.mdb is left as it is.",
+    .options = {{"--clients", "N", "The number of clients, 1 to 10000000; 60 when not given."},
+                {"--transactions", "M", "The number of transactions, 0 to 100000000; 1200 when not given."},
+                {"--seed", "S", "The seed of the random choices; 2025 when not given."}},
+    .minArguments = 1,
+    .maxArguments = 1,
+    .exitStatus = "0 when the file was written; 2 for a bad argument; 1 when the file exists already or\n"
+                  "cannot be written, with one line on standard error.",
+    .examples = {{"A demo billing file beside the installed program:",
+                  "sudo yvo-demo-db /opt/corvessa-report/YVO.mdb"},
+                 {"A large file for benchmarks:",
+                  "yvo-demo-db big.mdb --clients 20000 --transactions 1000000"}},
+    .seeAlso = {"yvo-export", "yvo-convert"},
 };
 
 template <typename Number>
@@ -35,8 +46,8 @@ Number wholeNumber(std::string_view option, std::string_view text, Number low, N
     Number value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        throw UsageError{std::string(option) + " needs a whole number from " + std::to_string(low) + " to " +
-                         std::to_string(high) + ", not \"" + std::string(text) + "\""};
+        throw yvo::cli::UsageError(std::string(option) + " needs a whole number from " + std::to_string(low) +
+                                   " to " + std::to_string(high) + ", not \"" + std::string(text) + "\"");
     return value;
 }
 
@@ -46,44 +57,31 @@ struct Arguments {
 };
 
 Arguments parseArguments(int argc, char** argv) {
+    const yvo::cli::Arguments given = yvo::cli::parse(kProgram, argc, argv);
     Arguments arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument.starts_with("-")) {
-            if (argument != "--clients" && argument != "--transactions" && argument != "--seed")
-                throw UsageError{"unknown option " + std::string(argument)};
-            if (i + 1 == argc)
-                throw UsageError{std::string(argument) + " needs a value"};
-            const std::string_view value = argv[++i];
-            if (argument == "--clients")
-                arguments.options.clients = wholeNumber(argument, value, 1, yvo::demo::kMaxClients);
-            else if (argument == "--transactions")
-                arguments.options.transactions = wholeNumber(argument, value, 0, yvo::demo::kMaxTransactions);
-            else
-                arguments.options.seed =
-                    wholeNumber<std::uint64_t>(argument, value, 0, std::numeric_limits<std::uint64_t>::max());
-            continue;
-        }
-        if (!arguments.out.empty())
-            throw UsageError{"one output file only, not also " + std::string(argument)};
-        arguments.out = argument;
-    }
-    if (arguments.out.empty())
-        throw UsageError{"no output file named"};
+    arguments.out = given.arguments().front();
+    if (given.isSet("--clients"))
+        arguments.options.clients =
+            wholeNumber("--clients", given.value("--clients"), 1, yvo::demo::kMaxClients);
+    if (given.isSet("--transactions"))
+        arguments.options.transactions =
+            wholeNumber("--transactions", given.value("--transactions"), 0, yvo::demo::kMaxTransactions);
+    if (given.isSet("--seed"))
+        arguments.options.seed = wholeNumber<std::uint64_t>("--seed", given.value("--seed"), 0,
+                                                            std::numeric_limits<std::uint64_t>::max());
     return arguments;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (yvo::cli::answeredHelpOrVersion(argc, argv, "yvo-demo-db", kHelp))
+    if (yvo::cli::answeredHelpOrVersion(kProgram, argc, argv))
         return 0;
     Arguments arguments;
     try {
         arguments = parseArguments(argc, argv);
-    } catch (const UsageError& error) {
-        std::fprintf(stderr, "yvo-demo-db: %s; %s\n", error.message.c_str(), kUsage.data());
-        return 2;
+    } catch (const yvo::cli::UsageError& error) {
+        return yvo::cli::usageFailure(kProgram, error);
     }
     try {
         yvo::demo::writeDemoDatabase(arguments.out, arguments.options);

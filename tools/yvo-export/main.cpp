@@ -1,9 +1,6 @@
-// yvo-export --db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD] [--to YYYY-MM-DD]
-//            [--type income|expense|both] [--only CODE,CODE,...] [--pdf OUT.pdf] [--pdfa]
-//            [--yvr OUT.yvr] [--csv OUT.csv] [--xlsx OUT.xlsx] [--ods OUT.ods]
-// yvo-export --open FILE.yvr [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr]
-// Runs one report over a billing file through the program's own start-up and report buttons, with
-// the report's preview sent to files instead of a window: its pages to a PDF file and a saved report,
+// yvo-export (its command line: kProgram below)
+// Runs one report over a billing file through the program's own report commands, without a window,
+// with the report's preview sent to files: its pages to a PDF file and a saved report,
 // its data to a CSV file, an XLSX workbook and an ODS spreadsheet (at least one of them), each to a
 // file of its own. The PDF is titled and dated as
 // the preview saves it, and with --pdfa is PDF/A-1b for archiving. Dates default to today, the type
@@ -11,36 +8,28 @@
 // the pages of a saved report are written instead, without a database. Any error is one line on
 // stderr and a non-zero exit; each file appears under its name only when complete.
 
-#include "app/MainForm.h"
-#include "app/YVOreport.h"
+#include "app/ReportCommands.h"
+#include "app/ReportModules.h"
+#include "data/YVODataModule.h"
 #include "platform/cli/CommandLine.h"
-#include "platform/db/ProgramFile.h"
+#include "platform/db/Connection.h"
 #include "platform/export/Csv.h"
 #include "platform/export/Ods.h"
-#include "platform/export/Output.h"
 #include "platform/export/Table.h"
 #include "platform/export/Xlsx.h"
 #include "platform/io/OutputTarget.h"
+#include "platform/io/Termination.h"
 #include "platform/report/Layout.h"
 #include "platform/report/PageRecords.h"
 #include "platform/report/PdfWriter.h"
 #include "platform/report/PreviewHost.h"
 #include "platform/report/Report.h"
 #include "platform/report/SavedReport.h"
-#include "platform/ui/CheckListBox.h"
-#include "platform/ui/ColorBitBtn.h"
-#include "platform/ui/DatePicker.h"
-#include "platform/ui/ErrorGuard.h"
-#include "platform/ui/Fonts.h"
 
-#include <QApplication>
-#include <QCommandLineParser>
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
-#include <QRadioButton>
-#include <QTemporaryDir>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -49,42 +38,83 @@
 
 namespace {
 
-constexpr std::string_view kHelp =
-    "Usage: yvo-export --db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD]\n"
-    "                  [--to YYYY-MM-DD] [--type income|expense|both] [--only CODE,CODE,...]\n"
-    "                  [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr] [--csv OUT.csv] [--xlsx OUT.xlsx]\n"
-    "                  [--ods OUT.ods]\n"
-    "       yvo-export --open FILE.yvr [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr]\n"
-    "Runs one report of Corvessa Report Generator over a billing file, as the report buttons do, and\n"
-    "writes its pages to a PDF file or a saved report, and its data to CSV, XLSX or ODS, instead of\n"
-    "opening the preview; at least one output is required, each to a file of its own. With --open,\n"
-    "writes the pages of a saved report instead, without a database.\n"
-    "\n"
-    "  --db FILE        the billing file (native SQLite or Access)\n"
-    "  --report KIND    detailed, summary or open-invoices\n"
-    "  --from DATE      first payment date, YYYY-MM-DD (default today)\n"
-    "  --to DATE        last payment date, YYYY-MM-DD (default today)\n"
-    "  --type TYPE      income, expense or both (default both)\n"
-    "  --only CODES     tick only the categories of these product codes (default: every one)\n"
-    "  --pdf OUT.pdf    the PDF file to write\n"
-    "  --pdfa           write the PDF as PDF/A-1b, for archiving\n"
-    "  --yvr OUT.yvr    the saved report to write: the pages as shown, to open again in the preview\n"
-    "  --csv OUT.csv    the report's detail rows as CSV (not with --open)\n"
-    "  --xlsx OUT.xlsx  the report's rows, subtotals and totals as an XLSX workbook (not with --open)\n"
-    "  --ods OUT.ods    the same as an OpenDocument spreadsheet, for LibreOffice (not with --open)\n"
-    "  --open FILE.yvr  a saved report to write as PDF or as a saved report again, instead of --db\n"
-    "  --help           this text\n"
-    "  --version        the version\n"
-    "Errors print one line on standard error and exit non-zero (2 for a bad argument).\n";
-
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+const yvo::cli::Program kProgram{
+    .name = "yvo-export",
+    .summary = "write a report of a billing file to PDF, a saved report or a spreadsheet",
+    .synopsis =
+        {"--db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+         "[--type income|expense|both] [--only CODE,CODE,...] [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr]\n"
+         "[--csv OUT.csv] [--xlsx OUT.xlsx] [--ods OUT.ods]",
+         "--open FILE.yvr [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr]"},
+    .description =
+        "Runs one report of Corvessa Report Generator over a billing file, as the program's report buttons\n"
+        "do, and writes its pages to a PDF file or a saved report, and its data to a CSV file, an XLSX\n"
+        "workbook or an ODS spreadsheet, instead of opening the print preview; at least one output is\n"
+        "required, each to a file of its own. With --open, it writes the pages of a saved report instead,\n"
+        "without a billing file.\n"
+        "\n"
+        "The billing file is only read; it may be the native SQLite file or the billing application's\n"
+        "Access file (Jet 3, Jet 4 or ACE). Every category of the chosen product type is ticked, unless\n"
+        "--only lists the product codes to tick. Dates and amounts in the report follow the locale, as in\n"
+        "the program. Each file appears under its name only when it is complete, and none is ever written\n"
+        "onto the billing file. Stopped by SIGTERM, SIGHUP or SIGINT, it leaves no temporary file behind.",
+    .options = {{"--db", "FILE", "The billing file."},
+                {"--report", "KIND",
+                 "detailed (the Detailed Report), summary (the Summary Report) or open-invoices\n"
+                 "(Open Invoices)."},
+                {"--from", "YYYY-MM-DD", "The first payment date of the range; today when not given."},
+                {"--to", "YYYY-MM-DD", "The last payment date of the range; today when not given."},
+                {"--type", "TYPE",
+                 "income, expense or both, the product type whose categories are listed; both when\n"
+                 "not given."},
+                {"--only", "CODE,CODE,...",
+                 "Tick only the categories of these product codes; --only \"\" ticks none."},
+                {"--pdf", "OUT.pdf",
+                 "The PDF file to write, titled with the report's name, authored by the user and\n"
+                 "dated."},
+                {"--pdfa", "", "Write the PDF as PDF/A-1b, for archiving."},
+                {"--yvr", "OUT.yvr",
+                 "The saved report to write: the pages exactly as laid out, with the report's\n"
+                 "name, date caption, the time it was made and the billing file, to open again in\n"
+                 "the preview (Ctrl+O) or with --open."},
+                {"--csv", "OUT.csv", "The report's detail rows as CSV (not with --open)."},
+                {"--xlsx", "OUT.xlsx",
+                 "The report's rows, subtotals and totals as an XLSX workbook (not with --open)."},
+                {"--ods", "OUT.ods",
+                 "The same as an OpenDocument spreadsheet, for LibreOffice (not with --open)."},
+                {"--open", "FILE.yvr",
+                 "A saved report to write as PDF or as a saved report again, in place of --db\n"
+                 "and the report's options. A damaged or truncated file is reported as damaged,\n"
+                 "a file of another kind as not a saved report."}},
+    .exitStatus = "0 when every file was written; 2 for a bad argument; 1 for any other error (a missing or\n"
+                  "unreadable billing file, a failing query, a damaged saved report, a file that cannot be\n"
+                  "written). Each error prints one line on standard error.",
+    .examples = {{"The Detailed Report of the first quarter of 2025:",
+                  "yvo-export --db /opt/corvessa-report/YVO.mdb --report detailed \\\n"
+                  "    --from 2025-01-01 --to 2025-03-31 --pdf q1.pdf"},
+                 {"The same pages kept as a saved report, and later written as PDF without the billing file:",
+                  "yvo-export --db /opt/corvessa-report/YVO.mdb --report detailed \\\n"
+                  "    --from 2025-01-01 --to 2025-03-31 --yvr q1.yvr\n"
+                  "yvo-export --open q1.yvr --pdf q1.pdf"}},
+    .seeAlso = {"yvo-convert", "yvo-demo-db"},
 };
 
 [[noreturn]] void usage(const QString& message) {
-    throw UsageError(message.toStdString());
+    throw yvo::cli::UsageError(message.toStdString());
 }
+
+// The command line as the options below read it: by name without the dashes, values as text.
+class Given {
+public:
+    explicit Given(yvo::cli::Arguments arguments) : m_arguments(std::move(arguments)) {}
+    bool isSet(const QString& name) const { return m_arguments.isSet("--" + name.toStdString()); }
+    QString value(const QString& name) const {
+        return QString::fromLocal8Bit(m_arguments.value("--" + name.toStdString()).c_str());
+    }
+
+private:
+    yvo::cli::Arguments m_arguments;
+};
 
 enum class ReportKind { Detailed, Summary, OpenInvoices };
 
@@ -104,7 +134,7 @@ struct Options {
     QString open; // a saved report to write instead of a run over a billing file
 };
 
-QDate parseDate(const QCommandLineParser& parser, const QString& name) {
+QDate parseDate(const Given& parser, const QString& name) {
     const QString text = parser.value(name);
     const QDate date = QDate::fromString(text, Qt::ISODate);
     if (!date.isValid() || text.size() != 10)
@@ -112,28 +142,8 @@ QDate parseDate(const QCommandLineParser& parser, const QString& name) {
     return date;
 }
 
-Options parseOptions(const QStringList& arguments) {
-    QCommandLineParser parser;
-    const auto value = [&](const char* name, const char* what) {
-        parser.addOption({QString::fromLatin1(name), QString(), QString::fromLatin1(what)});
-    };
-    value("db", "FILE");
-    value("report", "KIND");
-    value("from", "DATE");
-    value("to", "DATE");
-    value("type", "TYPE");
-    value("only", "CODES");
-    value("pdf", "FILE");
-    value("csv", "FILE");
-    value("xlsx", "FILE");
-    value("ods", "FILE");
-    parser.addOption({QStringLiteral("pdfa"), QString()});
-    value("yvr", "FILE");
-    value("open", "FILE");
-    if (!parser.parse(arguments))
-        usage(parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        usage(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+Options parseOptions(int argc, char** argv) {
+    const Given parser(yvo::cli::parse(kProgram, argc, argv));
 
     Options options;
     options.pdf = parser.value("pdf");
@@ -150,7 +160,7 @@ Options parseOptions(const QStringList& arguments) {
         if (!file.isEmpty())
             outputs.emplace_back(QString::fromLatin1(name), file);
     try {
-        yvo::exporting::checkSeparateFiles(outputs);
+        yvo::io::checkSeparateFiles(outputs);
     } catch (const std::invalid_argument& error) {
         usage(QString::fromStdString(error.what()));
     }
@@ -220,7 +230,7 @@ public:
 
     // Every target but the PDF is checked and opened before anything is written, so a refused one
     // leaves no file behind, the PDF included.
-    void show(yvo::report::Report& report) override {
+    void show(yvo::report::Report& report, const yvo::report::DataTable& data) override {
         std::optional<yvo::io::OutputTarget> yvr, csv, xlsx, ods;
         if (!m_options.yvr.isEmpty())
             yvr.emplace(m_options.yvr);
@@ -239,27 +249,29 @@ public:
                 pages.add(*page);
             if (!m_options.pdf.isEmpty())
                 yvo::report::writePdf(pages, m_options.pdf,
-                                      {report.documentName, yvo::report::userName(), m_options.archive});
+                                      {report.documentName, yvo::io::userName(), m_options.archive});
             const yvo::report::SavedReportInfo info{report.documentName, report.caption, made,
                                                     QFileInfo(m_options.database).absoluteFilePath()};
-            yvo::exporting::writeInto(*yvr, m_options.yvr, [&](QIODevice& device) {
+            yvo::io::writeInto(*yvr, m_options.yvr, [&](QIODevice& device) {
                 yvo::report::writeSavedReport(device, info, pages);
             });
         } else if (!m_options.pdf.isEmpty()) {
-            yvo::report::PdfPreviewHost(m_options.pdf, m_options.archive).show(report);
+            yvo::report::LayoutRun run(report);
+            yvo::report::writePdf(run, m_options.pdf,
+                                  {report.documentName, yvo::io::userName(), m_options.archive});
         }
         if (!csv && !xlsx && !ods)
             return;
-        const yvo::exporting::Table table = report.dataTable();
+        const yvo::exporting::Table table = data();
         if (csv)
-            yvo::exporting::writeInto(*csv, m_options.csv,
-                                      [&](QIODevice& device) { yvo::exporting::writeCsv(table, device); });
+            yvo::io::writeInto(*csv, m_options.csv,
+                               [&](QIODevice& device) { yvo::exporting::writeCsv(table, device); });
         if (xlsx)
-            yvo::exporting::writeInto(*xlsx, m_options.xlsx, [&](QIODevice& device) {
+            yvo::io::writeInto(*xlsx, m_options.xlsx, [&](QIODevice& device) {
                 yvo::exporting::writeXlsx({&table, 1}, device);
             });
         if (ods)
-            yvo::exporting::writeInto(*ods, m_options.ods, [&](QIODevice& device) {
+            yvo::io::writeInto(*ods, m_options.ods, [&](QIODevice& device) {
                 yvo::exporting::writeOds({&table, 1}, device);
             });
     }
@@ -281,91 +293,70 @@ void writeOpened(const Options& options) {
     yvo::report::withPagesOf(options.open, [&] {
         if (!options.pdf.isEmpty())
             yvo::report::writePdf(saved.pages, options.pdf,
-                                  {saved.info.name, yvo::report::userName(), options.archive});
+                                  {saved.info.name, yvo::io::userName(), options.archive});
         else
             for (int index = 0; index < saved.pages.size(); ++index)
                 saved.pages.page(index);
     });
     if (yvr)
-        yvo::exporting::writeInto(*yvr, options.yvr, [&](QIODevice& device) {
+        yvo::io::writeInto(*yvr, options.yvr, [&](QIODevice& device) {
             yvo::report::writeSavedReport(device, saved.info, saved.pages);
         });
 }
 
-// Runs the program's own start-up on the file and presses the report's button in its main window,
-// with the dates, type and ticks set as a user would set them; the preview goes to the files.
+// Runs the report command over the file with the dates, type and ticks of the command line, as the
+// main window's handlers run it; the preview goes to the files.
 void run(const Options& options) {
     if (!QFileInfo(options.database).isFile())
         throw std::runtime_error(QStringLiteral("%1: no such file").arg(options.database).toStdString());
 
-    // The program reads YVO.mdb beside itself: give it a folder whose YVO.mdb is the file.
-    QTemporaryDir folder;
-    if (!folder.isValid() || !QFile::link(QFileInfo(options.database).absoluteFilePath(),
-                                          folder.filePath(QStringLiteral("YVO.mdb"))))
-        throw std::runtime_error("cannot make a temporary folder for the billing file");
-    yvo::db::setProgramFilePath(folder.filePath(QStringLiteral("YVOreport")));
-
-    // What the program would show in its error box ends the run instead.
-    QStringList errors;
-    yvo::ui::setErrorPresenter([&errors](const QString&, const QString& text) { errors << text; });
-    auto failOnError = [&errors] {
-        if (!errors.isEmpty())
-            throw std::runtime_error(errors.first().toStdString());
-    };
-
-    TFmain::setClock([] { return QDateTime(QDate::currentDate(), QTime(0, 0)); });
     yvo::report::setPreviewHost(std::make_unique<FileHost>(options));
-    YVOreport program;
-    failOnError();
-
-    Fmain->DTPStart->setDate(options.from);
-    Fmain->DTPEnd->setDate(options.to);
-    QRadioButton* type = options.type == QLatin1String("income")    ? Fmain->RBIncome
-                         : options.type == QLatin1String("expense") ? Fmain->RBExpense
-                                                                    : Fmain->RBBoth;
-    type->click();
-    failOnError();
-    if (options.only) {
-        const std::vector<qint32>& codes = Fmain->productCodes();
-        for (int row = 0; row < Fmain->CLBCat->count(); ++row)
-            Fmain->CLBCat->setChecked(row, std::find(options.only->begin(), options.only->end(),
-                                                     codes[std::size_t(row)]) != options.only->end());
+    const yvo::app::ReportModules modules(QFileInfo(options.database).absoluteFilePath());
+    yvo::app::ReportCommands commands;
+    if (options.report == ReportKind::OpenInvoices) {
+        commands.openInvoices();
+    } else {
+        const yvo::app::ProductType type =
+            options.type == QLatin1String("income")    ? yvo::app::ProductType::Income
+            : options.type == QLatin1String("expense") ? yvo::app::ProductType::Expense
+                                                       : yvo::app::ProductType::Both;
+        yvo::app::ReportChoice choice{options.from, options.to, {}, {}};
+        {
+            const yvo::db::SnapshotScope snapshot(*dmYVO->ADOC);
+            for (const yvo::app::Category& category : commands.categories(type)) {
+                choice.productCodes.push_back(category.productCode);
+                choice.ticked.push_back(!options.only ||
+                                        std::find(options.only->begin(), options.only->end(),
+                                                  category.productCode) != options.only->end());
+            }
+        }
+        if (options.report == ReportKind::Detailed)
+            commands.detailedReport(choice);
+        else
+            commands.summaryReport(choice);
     }
-
-    switch (options.report) {
-    case ReportKind::Detailed:
-        Fmain->DetailedReportRzBitBtn->click();
-        break;
-    case ReportKind::Summary:
-        Fmain->SummaryReportRzBitBtn->click();
-        break;
-    case ReportKind::OpenInvoices:
-        Fmain->OpenInvoicesRzBitBtn->click();
-        break;
-    }
-    failOnError();
     yvo::report::setPreviewHost(nullptr);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (yvo::cli::answeredHelpOrVersion(argc, argv, "yvo-export", kHelp))
+    if (yvo::cli::answeredHelpOrVersion(kProgram, argc, argv))
         return 0;
+    // Fonts need the GUI part of Qt, never a display: its off-screen platform serves.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    yvo::ui::installFontSubstitutes();
+    QGuiApplication app(argc, argv);
+    yvo::io::removeTemporariesOnTermination();
     try {
-        const Options options = parseOptions(QCoreApplication::arguments());
+        const Options options = parseOptions(argc, argv);
         if (options.open.isEmpty())
             run(options);
         else
             writeOpened(options);
         return 0;
-    } catch (const UsageError& error) {
-        std::fprintf(stderr, "yvo-export: %s\n", error.what());
-        return 2;
+    } catch (const yvo::cli::UsageError& error) {
+        return yvo::cli::usageFailure(kProgram, error);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "yvo-export: %s\n", error.what());
         return 1;

@@ -24,33 +24,40 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
-constexpr std::string_view kHelp =
-    "Usage: yvo-jet-reader IN.mdb OUT.sqlite [TABLE...]\n"
-    "Copies the tables of the Access file IN.mdb (every table, or the ones named) into the new SQLite\n"
-    "file OUT.sqlite. Corvessa Report Generator runs it to read an Access billing file; use\n"
-    "yvo-convert to convert a file by hand.\n"
-    "\n"
-    "  --help      this text\n"
-    "  --version   the version\n";
+const yvo::cli::Program kProgram{
+    .name = "yvo-jet-reader",
+    .summary = "copy tables of an Access file into a new SQLite file",
+    .synopsis = {"IN.mdb OUT.sqlite [TABLE...]"},
+    .description =
+        "Copies the tables of the Access file IN.mdb (every table, or the ones named, matched ignoring\n"
+        "case) into the new SQLite file OUT.sqlite. Corvessa Report Generator runs it to read an Access\n"
+        "billing file; use yvo-convert to convert a file by hand.",
+    .minArguments = 2,
+    .maxArguments = -1,
+    .exitStatus = "0 on success; 2 for wrong arguments; otherwise 1, with a last line on standard error.",
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (yvo::cli::answeredHelpOrVersion(argc, argv, "yvo-jet-reader", kHelp))
+    if (yvo::cli::answeredHelpOrVersion(kProgram, argc, argv))
         return 0;
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: yvo-jet-reader IN.mdb OUT.sqlite [TABLE...]\n");
-        return 2;
+    yvo::cli::Arguments arguments;
+    try {
+        arguments = yvo::cli::parse(kProgram, argc, argv);
+    } catch (const yvo::cli::UsageError& error) {
+        return yvo::cli::usageFailure(kProgram, error);
     }
     // An empty part of MDBPATH makes libmdb loop for ever; the others change its encoding and output.
     for (const char* name : {"MDBPATH", "MDBICONV", "MDB_ICONV", "MDB_JET3_CHARSET", "MDBOPTS"})
         unsetenv(name);
     yvo::db::jet::limitReaderMemory();
-    const QString in = QString::fromLocal8Bit(argv[1]);
-    const QString out = QString::fromLocal8Bit(argv[2]);
+    const std::vector<std::string>& names = arguments.arguments();
+    const QString in = QString::fromLocal8Bit(names[0].c_str());
+    const QString out = QString::fromLocal8Bit(names[1].c_str());
     QStringList tables;
-    for (int i = 3; i < argc; ++i)
-        tables << QString::fromLocal8Bit(argv[i]);
+    for (std::size_t i = 2; i < names.size(); ++i)
+        tables << QString::fromLocal8Bit(names[i].c_str());
     try {
         if (QFileInfo::exists(out))
             throw yvo::db::DbError(QStringLiteral("%1 exists already").arg(out));

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Sqlite.h"
+#include "platform/io/Termination.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,6 +105,8 @@ private:
         if (!folder.isValid())
             fail(QStringLiteral("no temporary folder for the copy: %1").arg(folder.errorString()));
         const QString copyFile = folder.filePath(QStringLiteral("copy.sqlite"));
+        const io::TemporaryPath folderOnSignal(folder.path());
+        const io::TemporaryPath copyOnSignal(copyFile);
         runReader(copyFile);
         return loadCopy(copyFile);
     }

@@ -1,4 +1,4 @@
-#include "platform/db/BillingCheck.h"
+#include "data/BillingCheck.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/Source.h"

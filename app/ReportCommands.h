@@ -1,0 +1,82 @@
+#pragma once
+// The report commands apart from any window: the main window's handlers call them with what the
+// user chose, and yvo-export calls them with what its command line says. They read the modules the
+// program creates (dmYVO, dmOpenAccount and the three report forms, see ReportModules.h) and hand
+// each report to the installed preview host.
+//
+// A Detailed or Summary command, in this order: prepares its query from the pristine SQL with the
+// ticked categories and the two dates, and opens it; builds the income and expense totals line from
+// the same snapshot of the billing file; hands the totals line and the date caption to the report's
+// form; previews the report. The Open Invoices command reopens its query and previews its report.
+
+#include <QDate>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace yvo::db {
+class Query;
+}
+namespace yvo::text {
+class StringList;
+}
+
+namespace yvo::app {
+
+enum class ProductType { Income, Expense, Both };
+
+// A listed category: its description as the list shows it and its product code.
+struct Category {
+    QString description;
+    qint32 productCode = 0;
+};
+
+// What a Detailed or Summary command reads of the user's choice: the payment date range, both ends
+// included, and for each listed category its product code and whether it is ticked.
+struct ReportChoice {
+    QDate start;
+    QDate end;
+    std::vector<qint32> productCodes; // at least as many as ticked
+    std::vector<bool> ticked;
+};
+
+class ReportCommands {
+public:
+    // Keeps pristine copies of the SQL of the three report queries of dmYVO, which must exist.
+    ReportCommands();
+    ~ReportCommands();
+    ReportCommands(const ReportCommands&) = delete;
+    ReportCommands& operator=(const ReportCommands&) = delete;
+
+    // The number of categories in the billing file; never negative.
+    int productCount() const;
+    // The categories of a product type, in the order the query returns them.
+    std::vector<Category> categories(ProductType type) const;
+
+    // The three commands. Each reads the billing file once, so a report and its totals line agree.
+    // A command for a report whose pages are still being produced does nothing: reopening its query
+    // now would change the rows under the run and mix two states of the file in one preview.
+    void detailedReport(const ReportChoice& choice);
+    void summaryReport(const ReportChoice& choice);
+    void openInvoices();
+
+    const text::StringList& detailSQL() const { return *m_detailSQL; }
+    const text::StringList& summarySQL() const { return *m_summarySQL; }
+    const text::StringList& inExDetailSQL() const { return *m_inExDetailSQL; }
+    // The totals line the last Detailed or Summary command built; empty before the first.
+    const QString& netIncomeText() const { return m_netIncomeText; }
+
+private:
+    void prepareReportQuery(db::Query& query, const text::StringList& snapshot, const ReportChoice& choice);
+    void ComputeNetIncome(const ReportChoice& choice);
+
+    std::unique_ptr<text::StringList> m_detailSQL;
+    std::unique_ptr<text::StringList> m_summarySQL;
+    std::unique_ptr<text::StringList> m_inExDetailSQL;
+    QString m_netIncomeText;
+};
+
+// "1/1/2025 to 3/31/2025": a report's dates in the short date format, as a saved copy is named.
+QString dateRangeText(const QDate& start, const QDate& end);
+
+} // namespace yvo::app
