@@ -4,6 +4,7 @@
 #include "data/OpenAccountDataModule.h"
 #include "data/YVODataModule.h"
 #include "platform/db/NativeFile.h"
+#include "platform/preview/PreviewWindow.h"
 #include "platform/preview/ReportFiles.h"
 #include "reports/RptDetailForm.h"
 #include "reports/RptOpenAccount.h"
@@ -39,7 +40,7 @@ YVOreport::YVOreport() {
     m_modules.create(FRptOpenAccount);
     m_modules.create(dmOpenAccount, &TdmOpenAccount::DataModuleCreate);
     FRptOpenAccount->bindDataSet(dmOpenAccount->QOpenAccount);
-    yvo::preview::acceptReportFileDrops(*Fmain);
+    yvo::preview::acceptReportFileDrops(*Fmain, yvo::preview::openReportFiles);
 }
 
 YVOreport::~YVOreport() = default;

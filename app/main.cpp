@@ -5,7 +5,6 @@
 #include "app/YVOreport.h"
 #include "platform/cli/CommandLine.h"
 #include "platform/preview/PreviewWindow.h"
-#include "platform/preview/ReportFiles.h"
 #include "platform/ui/BusyWait.h"
 #include "platform/ui/Fonts.h"
 

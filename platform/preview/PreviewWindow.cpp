@@ -116,7 +116,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent), m_document(
     createActions();
     bindEvents();
     updateState();
-    acceptReportFileDrops(*this);
+    acceptReportFileDrops(*this, openReportFiles);
 }
 
 PreviewWindow::~PreviewWindow() = default;
@@ -496,6 +496,11 @@ void PreviewWindow::openFromDialog() {
         return;
     lastFile().folder = QFileInfo(fileName).absolutePath();
     yvo::ui::guarded([&] { openReportFile(fileName); });
+}
+
+void openReportFiles(const QStringList& fileNames) {
+    for (const QString& fileName : fileNames)
+        yvo::ui::guarded([&] { PreviewWindow::openReportFile(fileName); });
 }
 
 PreviewWindow* PreviewWindow::openReportFile(const QString& fileName) {

@@ -130,6 +130,11 @@ public:
     void show(report::Report& report, const report::DataTable& data) override;
 };
 
+// Opens each saved report in a preview window of its own, as named on the command line (the desktop
+// opens a .yvr with the program) or dropped on a window; a file that cannot be read shows the error
+// box, and the others still open.
+void openReportFiles(const QStringList& fileNames);
+
 // Makes the preview window the target of every report::preview().
 void installPreviewWindow();
 

@@ -1,8 +1,6 @@
 #include "platform/preview/ReportFiles.h"
 
-#include "platform/preview/PreviewWindow.h"
 #include "platform/report/SavedReport.h"
-#include "platform/ui/ErrorGuard.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -26,7 +24,8 @@ QStringList reportFilesIn(const QMimeData* data) {
 
 class ReportFileDrop : public QObject {
 public:
-    using QObject::QObject;
+    ReportFileDrop(QObject* parent, std::function<void(const QStringList&)> open)
+        : QObject(parent), m_open(std::move(open)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -45,25 +44,23 @@ protected:
             if (files.isEmpty())
                 return false;
             drop->acceptProposedAction();
-            openReportFiles(files);
+            m_open(files);
             return true;
         }
         default:
             return QObject::eventFilter(watched, event);
         }
     }
+
+private:
+    std::function<void(const QStringList&)> m_open;
 };
 
 } // namespace
 
-void openReportFiles(const QStringList& fileNames) {
-    for (const QString& fileName : fileNames)
-        ui::guarded([&] { PreviewWindow::openReportFile(fileName); });
-}
-
-void acceptReportFileDrops(QWidget& window) {
+void acceptReportFileDrops(QWidget& window, std::function<void(const QStringList&)> open) {
     window.setAcceptDrops(true);
-    window.installEventFilter(new ReportFileDrop(&window));
+    window.installEventFilter(new ReportFileDrop(&window, std::move(open)));
 }
 
 } // namespace yvo::preview

@@ -1,17 +1,15 @@
 #pragma once
-// Saved reports that reach the program from outside: named on its command line (the desktop opens
-// a .yvr with the program) or dropped on one of its windows. Each opens in a preview window of its
-// own; a file that cannot be read shows the error box, and the others still open.
+// Saved reports dropped on one of the program's windows, from a file manager or a desktop. The
+// window that takes them hands their names on (openReportFiles() opens each in a preview window).
 
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
 namespace yvo::preview {
 
-void openReportFiles(const QStringList& fileNames);
-
-// Lets window take saved reports dropped on it, from a file manager or a desktop.
-void acceptReportFileDrops(QWidget& window);
+// Lets window take saved reports dropped on it; open gets their names.
+void acceptReportFileDrops(QWidget& window, std::function<void(const QStringList&)> open);
 
 } // namespace yvo::preview

@@ -219,7 +219,8 @@ TEST_F(QueryTest, AColumnMixingValuesOfEverySizeAndKindReadsBackEachOne) {
 class DateRange : public QueryTest {
 protected:
     void SetUp() override {
-        useFile(QStringLiteral("INSERT INTO TRANS VALUES"
+        useFile(QStringLiteral("INSERT INTO CLIENTS VALUES (1, 'Ann', 'Lee', '', 0, 0, 0);"
+                               "INSERT INTO TRANS VALUES"
                                " (1, 1, 1, %1, 1, 1)," // the day before: out
                                " (2, 1, 1, %2, 2, 2)," // the start date: in
                                " (3, 1, 1, %3, 4, 4)," // the end date at midnight: in

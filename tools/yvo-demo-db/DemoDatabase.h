@@ -3,6 +3,8 @@
 // (2025-01-01 to 2026-12-31) of a small design and consulting studio. The same options give the same
 // data on every machine: all randomness comes from one splitmix64 stream seeded with the seed.
 
+#include "tools/yvo-demo-db/TemporaryFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -17,12 +19,6 @@ struct DemoOptions {
 
 constexpr int kMaxClients = 10'000'000;
 constexpr int kMaxTransactions = 100'000'000;
-
-// The output file is there already; it is left as it is.
-class OutputExists : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Writes a new billing file with the schema of data/schema.sql at out. The data goes into a temporary
 // file beside out, which takes the name out only when complete and only if no file has it by then.

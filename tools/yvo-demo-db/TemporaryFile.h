@@ -2,11 +2,16 @@
 // A new empty file beside an output file, removed again unless it is published under the output's
 // name: the writers of billing files (demo and Access files) fill it and publish it only when complete.
 
-#include "tools/yvo-demo-db/DemoDatabase.h"
-
 #include <filesystem>
+#include <stdexcept>
 
 namespace yvo::demo {
+
+// The output file is there already; it is left as it is.
+class OutputExists : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class TemporaryFile {
 public:
