@@ -851,7 +851,9 @@ void Writer::writeTexts(QByteArray& out) {
     });
     for (auto row = order.begin(); row != order.end();) {
         const TextLine& first = m_lines[*row];
-        const auto next = std::find_if(row, order.end(), [&](std::size_t i) {
+        // A row holds at least its first line, whatever the line's height (a damaged saved report may
+        // give one of no or negative height).
+        const auto next = std::find_if(std::next(row), order.end(), [&](std::size_t i) {
             return m_lines[i].baseline > first.baseline + first.box.height() / 2;
         });
         std::stable_sort(row, next, [this](std::size_t a, std::size_t b) {
