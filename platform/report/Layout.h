@@ -117,7 +117,6 @@ private:
     QHash<std::pair<qint64, int>, QString> m_dateTexts; // date texts by Julian day and time of day
     Phase m_phase = Phase::Start;
     bool m_hasRows = false;
-    bool m_rowQueued = false;
     bool m_finished = false;
     int m_rowsDone = 0;
     int m_recordCount = 0;
