@@ -34,6 +34,7 @@ packages=(
     libpdfbox2-java       # Apache PDFBox with Preflight
     libactivation-java    # on Preflight's class path
     libjaxb-api-java      # on Preflight's class path
+    time                  # GNU time: peak memory of yvo-export in the hostile-input tests and benchmarks
     python3               # reading exported CSV and XLSX files back in tests
     python3-openpyxl
     libreoffice-calc-nogui # opening exported XLSX files in tests (soffice --convert-to csv)
