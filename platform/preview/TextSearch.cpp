@@ -8,21 +8,11 @@
 namespace yvo::preview {
 
 QString readingText(const report::Page& page) {
-    std::vector<const report::TextItem*> items;
-    for (const report::TextItem* text : page.texts())
-        if (!text->text().isEmpty())
-            items.push_back(text);
-    std::stable_sort(items.begin(), items.end(),
-                     [](auto* a, auto* b) { return a->rect.top() < b->rect.top(); });
     QString result;
-    for (auto first = items.begin(); first != items.end();) {
-        const auto end = std::find_if(
-            first, items.end(), [&](auto* item) { return item->rect.top() - (*first)->rect.top() >= 2.0; });
-        std::stable_sort(first, end, [](auto* a, auto* b) { return a->rect.left() < b->rect.left(); });
-        for (auto it = first; it != end; ++it)
-            result += (it == first ? QString() : QStringLiteral(" ")) + (*it)->text();
+    for (const std::vector<const report::TextItem*>& row : page.textRows()) {
+        for (auto it = row.begin(); it != row.end(); ++it)
+            result += (it == row.begin() ? QString() : QStringLiteral(" ")) + (*it)->text();
         result += QLatin1Char('\n');
-        first = end;
     }
     return result;
 }

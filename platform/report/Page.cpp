@@ -1,5 +1,6 @@
 #include "platform/report/Page.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace yvo::report {
@@ -86,6 +87,27 @@ std::vector<const TextItem*> Page::texts() const {
     for (const TextItem& text : m_read)
         found.push_back(&text);
     return found;
+}
+
+std::vector<std::vector<const TextItem*>> Page::textRows() const {
+    std::vector<const TextItem*> items;
+    for (const TextItem* text : texts())
+        if (!text->text().isEmpty())
+            items.push_back(text);
+    std::stable_sort(items.begin(), items.end(),
+                     [](auto* a, auto* b) { return a->rect.top() < b->rect.top(); });
+    std::vector<std::vector<const TextItem*>> rows;
+    for (auto first = items.begin(); first != items.end();) {
+        // A row holds at least its first text, whatever its place.
+        const auto end = std::find_if(std::next(first), items.end(), [&](auto* item) {
+            return !(item->rect.top() - (*first)->rect.top() < 2.0);
+        });
+        std::vector<const TextItem*>& row = rows.emplace_back(first, end);
+        std::stable_sort(row.begin(), row.end(),
+                         [](auto* a, auto* b) { return a->rect.left() < b->rect.left(); });
+        first = end;
+    }
+    return rows;
 }
 
 const TextItem* Page::findText(QStringView wanted) const {

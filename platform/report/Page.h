@@ -153,6 +153,9 @@ struct Page {
     // Text items in drawing order (tests and tools read pages through these). They are made once,
     // on the first read, and kept with the page.
     std::vector<const TextItem*> texts() const;
+    // The non-empty texts as a reader reads them: rows from the top (texts whose tops lie within
+    // 2 mm share a row), each row from left to right.
+    std::vector<std::vector<const TextItem*>> textRows() const;
     const TextItem* findText(QStringView text) const;
 
 private:

@@ -75,26 +75,12 @@ private:
 // A page read as a user reads it: its non-empty texts in lines from top to bottom, each line's
 // texts from left to right, joined by " | ". Texts whose tops lie within 2 mm share a line.
 inline QStringList lines(const report::Page& page) {
-    std::vector<const report::TextItem*> items;
-    for (const report::TextItem* text : page.texts())
-        if (!text->text().isEmpty())
-            items.push_back(text);
-    std::stable_sort(items.begin(), items.end(),
-                     [](auto* a, auto* b) { return a->rect.top() < b->rect.top(); });
     QStringList result;
-    for (std::size_t first = 0; first < items.size();) {
-        std::size_t end = first;
-        while (end < items.size() && items[end]->rect.top() - items[first]->rect.top() < 2.0)
-            ++end;
-        std::vector<const report::TextItem*> line(items.begin() + qsizetype(first),
-                                                  items.begin() + qsizetype(end));
-        std::stable_sort(line.begin(), line.end(),
-                         [](auto* a, auto* b) { return a->rect.left() < b->rect.left(); });
+    for (const std::vector<const report::TextItem*>& row : page.textRows()) {
         QStringList texts;
-        for (const auto* text : line)
+        for (const report::TextItem* text : row)
             texts << text->text();
         result << texts.join(QStringLiteral(" | "));
-        first = end;
     }
     return result;
 }
