@@ -10,6 +10,7 @@
 #include "platform/ui/ColorBitBtn.h"
 #include "platform/ui/Colours.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/DialogFrame.h"
 #include "platform/ui/ErrorGuard.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Glyphs.h"
@@ -321,10 +322,12 @@ TFmain::Clock& currentClock() {
 } // namespace
 
 TFmain::TFmain(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : QWidget(parent, yvo::ui::dialogFrameFlags()) {
     applyWindowSettings();
     createControls();
+    // Where the program draws the window's frame itself, the title bar sits above the client area.
+    m_windowSize = clientSize + QSize(0, yvo::ui::addOwnDialogFrame(*this));
+    setFixedSize(m_windowSize);
     updateRadioTabStops();
     describeForScreenReaders();
     DTPStart->setFocus();
@@ -372,8 +375,8 @@ void TFmain::followWindowState(Qt::WindowState state) {
 
 void TFmain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (event->size() == clientSize && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        setFixedSize(clientSize);
+    if (event->size() == m_windowSize && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        setFixedSize(m_windowSize);
 }
 
 TFmain::~TFmain() = default;

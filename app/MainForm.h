@@ -111,6 +111,8 @@ private:
     std::vector<qint32> FProductCodes;
     // The report commands, with the SQL snapshots FormCreate takes (null outside FormCreate..FormDestroy).
     std::unique_ptr<yvo::app::ReportCommands> FCommands;
+    // The client area, with the title bar above it where the window draws its own frame.
+    QSize m_windowSize;
 };
 
 extern TFmain* Fmain;

@@ -42,8 +42,9 @@ packages=(
     desktop-file-utils    # desktop-file-validate, run by the package's test
     appstream             # appstreamcli, which checks the AppStream metainfo in the package's test
     librsvg2-bin          # rsvg-convert: the application icon's PNG sizes (tools/render-icon.sh)
-    xvfb                  # screenshots of the running program
+    xvfb                  # screenshots of the running program, and the X frame test (tests/desktop)
     xauth
+    x11-utils             # xprop: what the main window asks of the window manager, in that test
     xdotool               # clicks and typing in tools/screenshot-program.sh
     imagemagick           # screen grabs in tools/screenshot-program.sh
     cups                  # a real print queue for the print tests (tools/start-print-queue.sh)
@@ -57,7 +58,7 @@ packages=(
     at-spi2-core          # the AT-SPI bus that screen readers use (tests/accessibility)
     python3-pyatspi       # reading the program over AT-SPI in that test
     qt6-gtk-platformtheme # the GTK theme (Adwaita dark) in tools/screenshot-desktop.sh
-    openbox               # the window manager of that script's X picture
+    openbox               # the window manager of that script's X picture and of the X frame test
     locales               # en_US, de_DE, fr_FR and ar_EG, the locales the spreadsheet tests read files in
 )
 # The locales the spreadsheet tests run the tool and LibreOffice in (glibc has no others built).

@@ -2,7 +2,7 @@
 # Makes docs/main-window-dark.png and docs/main-window-weston.png: the program on a fresh demo
 # billing file as the desktop shows it, once under X with openbox and the GTK theme Adwaita dark
 # (Xvfb on DISPLAY_NUMBER, 71 unless given), once as a native Wayland client of a headless weston
-# (with its own decorations), each grabbed with the window frame. The dates are today's.
+# (the window draws its own dialog frame there), each grabbed with the window frame. The dates are today's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 display=:${1:-71}
@@ -35,15 +35,18 @@ DISPLAY=$display import -window root "$work/x.png"
 # The window with its frame: openbox centres it on the 800x600 screen.
 convert "$work/x.png" -crop 374x358+213+110 +repage docs/main-window-dark.png
 
-# Wayland: weston's pixman renderer, so that its screenshooter has pixels to give.
+# Wayland: weston's pixman renderer, so that its screenshooter has pixels to give. weston places a
+# new window anywhere, so the desktop is one plain colour without a panel, and trimming it away
+# leaves the window with its frame.
 export XDG_RUNTIME_DIR=$work
+printf '[shell]\nbackground-color=0xff404040\npanel-position=none\n' >"$work/weston.ini"
 weston --backend=headless-backend.so --use-pixman --debug --socket=yvo-screenshot --idle-time=0 \
-    --width=800 --height=600 >/dev/null 2>&1 &
+    --config="$work/weston.ini" --width=800 --height=600 >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do [ -S "$work/yvo-screenshot" ] && break; sleep 0.1; done
 WAYLAND_DISPLAY=yvo-screenshot QT_QPA_PLATFORM=wayland "$work/YVOreport" &
 pids+=($!)
 sleep 4
 (cd "$work" && WAYLAND_DISPLAY=yvo-screenshot weston-screenshooter)
-convert "$work"/wayland-screenshot-*.png -crop 380x370+205+62 +repage docs/main-window-weston.png
+convert "$work"/wayland-screenshot-*.png -trim +repage docs/main-window-weston.png
 echo "Wrote docs/main-window-dark.png and docs/main-window-weston.png"

@@ -24,6 +24,9 @@ inline const QColor clBtnFace{212, 208, 200};             // button face
 inline const QColor clBtnShadow{128, 128, 128};           // the dark edge of a 3D frame
 inline const QColor clBtnHighlight{255, 255, 255};        // the light edge of a 3D frame
 inline const QColor cl3DDkShadow{64, 64, 64};             // the outer dark edge of a raised button
+inline const QColor clActiveCaption{10, 36, 106};         // the active window's title bar, navy
+inline const QColor clCaptionText{255, 255, 255};         // text of the active title bar
+inline const QColor clInactiveCaption{128, 128, 128};     // an inactive window's title bar
 inline const QColor clInactiveCaptionText{212, 208, 200}; // text of an inactive title bar
 inline const QColor clHighlight{10, 36, 106};             // selected text's background, navy
 inline const QColor clHighlightText{255, 255, 255};       // selected text

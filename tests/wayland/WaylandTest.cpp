@@ -1,10 +1,14 @@
 // The program as a native Wayland client of a real compositor (a headless weston, started by
 // under-weston.sh): each report's preview window opens and closes, and the main window, asked to be
-// maximised and to fill the screen, follows the compositor without ending the program.
+// maximised and to fill the screen, follows the compositor without ending the program; it draws its
+// own dialog frame, with a close box only.
 
 #include "platform/ui/ColorBitBtn.h"
+#include "platform/ui/DialogFrame.h"
 #include "tests/e2e/Program.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QWindow>
 #include <cstdlib>
 #include <ctime>
@@ -62,7 +66,9 @@ TEST(Wayland, TheMainWindowOutlivesBeingMaximisedAndFullScreen) {
     Program p(kBilling);
     settle();
     const QSize normal = Fmain->size();
-    ASSERT_EQ(normal, QSize(370, 333));
+    const auto* bar = Fmain->findChild<yvo::ui::DialogTitleBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(normal, QSize(370, 333 + bar->height()));
     const std::pair<const char*, Qt::WindowState> states[] = {
         {"maximised", Qt::WindowMaximized},
         {"full screen", Qt::WindowFullScreen},
@@ -81,6 +87,26 @@ TEST(Wayland, TheMainWindowOutlivesBeingMaximisedAndFullScreen) {
     }
     // Still the program: a report runs as before.
     EXPECT_TRUE(p.run(Fmain->SummaryReportRzBitBtn).has_value());
+    EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(u'\n').toStdString();
+}
+
+// Qt's own Wayland frame always has boxes to minimise and maximise; the main window is a dialog
+// frame with a close box only, so it draws its title bar itself, above its 370 x 333 client area.
+TEST(Wayland, TheMainWindowHasADialogFrameWithOnlyACloseBox) {
+    Program p(kBilling);
+    settle();
+    EXPECT_EQ(Fmain->windowHandle()->frameMargins(), QMargins()) << "Qt draws a frame of its own";
+    auto* bar = Fmain->findChild<yvo::ui::DialogTitleBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, 370, bar->height()));
+    EXPECT_GT(bar->height(), 0);
+    EXPECT_EQ(bar->findChildren<QAbstractButton*>().size(), 1);
+    EXPECT_EQ(Fmain->Image1->geometry(), QRect(0, bar->height(), 370, 333)) << "the client area";
+    EXPECT_LT(Fmain->DTPStart->y(), Fmain->CLBCat->y()) << "the controls keep their places";
+
+    bar->closeBox()->click();
+    settle();
+    EXPECT_FALSE(Fmain->isVisible());
     EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(u'\n').toStdString();
 }
 
