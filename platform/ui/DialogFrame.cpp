@@ -53,11 +53,11 @@ bool drawsOwnDialogFrame() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-Qt::WindowFlags dialogFrameFlags() {
+Qt::WindowFlags dialogFrameFlags(Qt::WindowType type) {
     // Qt drops the frameless hint when any hint asks for a part of the frame.
     if (drawsOwnDialogFrame())
-        return Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::FramelessWindowHint;
-    return Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+        return type | Qt::MSWindowsFixedSizeDialogHint | Qt::FramelessWindowHint;
+    return type | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 }
 
@@ -67,8 +67,19 @@ DialogTitleBar::DialogTitleBar(QWidget& window) : QWidget(&window), m_close(new 
     QFont bold = msSansSerif(true);
     setFont(bold);
     setGeometry(0, 0, window.width(), kBarHeight);
-    m_close->move(width() - kCloseBox.width() - 2, (kBarHeight - kCloseBox.height()) / 2);
+    window.installEventFilter(this);
     connect(m_close, &QAbstractButton::clicked, &window, &QWidget::close);
+}
+
+// The bar spans its window, and its close box keeps to the right end.
+bool DialogTitleBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(0, 0, parentWidget()->width(), kBarHeight);
+    return false;
+}
+
+void DialogTitleBar::resizeEvent(QResizeEvent*) {
+    m_close->move(width() - kCloseBox.width() - 2, (kBarHeight - kCloseBox.height()) / 2);
 }
 
 QSize DialogTitleBar::sizeHint() const {
@@ -101,10 +112,15 @@ void DialogTitleBar::mousePressEvent(QMouseEvent* event) {
 int addOwnDialogFrame(QWidget& window) {
     if (!drawsOwnDialogFrame() || !window.windowFlags().testFlag(Qt::FramelessWindowHint))
         return 0;
-    const QList<QWidget*> children = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* child : children)
-        if (!child->isWindow())
-            child->move(child->pos() + QPoint(0, kBarHeight));
+    if (window.layout()) {
+        const QMargins margins = window.contentsMargins();
+        window.setContentsMargins(margins + QMargins(0, kBarHeight, 0, 0));
+    } else {
+        const QList<QWidget*> children = window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* child : children)
+            if (!child->isWindow())
+                child->move(child->pos() + QPoint(0, kBarHeight));
+    }
     new DialogTitleBar(window); // owned by window, its parent
     return kBarHeight;
 }

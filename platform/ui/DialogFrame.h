@@ -18,7 +18,8 @@ bool drawsOwnDialogFrame();
 // The window flags of a fixed dialog frame: a title and a close box only, and no frame from Qt
 // where the window draws its own (they must be given at construction: Qt's Wayland frame, once
 // made, stays).
-Qt::WindowFlags dialogFrameFlags();
+// type is Qt::Window for a main window, Qt::Dialog for a box over another window.
+Qt::WindowFlags dialogFrameFlags(Qt::WindowType type = Qt::Window);
 
 // The title bar of a dialog that draws its own frame, in the desktop's classic caption colours: its
 // window's title and a close box.
@@ -32,17 +33,19 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QAbstractButton* m_close = nullptr;
 };
 
-// Gives window, a top-level widget made with dialogFrameFlags() whose children are laid out on a
-// fixed client area, the dialog frame of its own where drawsOwnDialogFrame(): a DialogTitleBar across
-// the top, and every other child moved down by the bar's height. Returns the bar's height; 0, and
-// the window unchanged, elsewhere.
+// Gives window, a top-level widget made with dialogFrameFlags(), the dialog frame of its own where
+// drawsOwnDialogFrame(): a DialogTitleBar across the top, as wide as the window, and the window's
+// content below it (a layout keeps a top margin of the bar's height; children placed by hand move
+// down by it). Returns the bar's height; 0, and the window unchanged, elsewhere.
 int addOwnDialogFrame(QWidget& window);
 
 } // namespace yvo::ui

@@ -1,6 +1,7 @@
 #include "platform/ui/ErrorGuard.h"
 
 #include "platform/db/DbError.h"
+#include "platform/ui/DialogFrame.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -11,7 +12,9 @@ namespace yvo::ui {
 namespace {
 
 void showInMessageBox(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, QApplication::activeWindow(),
+                    dialogFrameFlags(Qt::Dialog));
+    addOwnDialogFrame(box);
     box.exec();
 }
 

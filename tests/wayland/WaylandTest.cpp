@@ -5,10 +5,13 @@
 
 #include "platform/ui/ColorBitBtn.h"
 #include "platform/ui/DialogFrame.h"
+#include "platform/ui/ErrorGuard.h"
 #include "tests/e2e/Program.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWindow>
 #include <cstdlib>
 #include <ctime>
@@ -108,6 +111,32 @@ TEST(Wayland, TheMainWindowHasADialogFrameWithOnlyACloseBox) {
     settle();
     EXPECT_FALSE(Fmain->isVisible());
     EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(u'\n').toStdString();
+}
+
+// The error box, a dialog over the main window, gets the same frame: its text below the caption.
+TEST(Wayland, TheErrorBoxHasADialogFrameWithOnlyACloseBox) {
+    QMargins qtFrame{-1, -1, -1, -1};
+    int closeBoxes = -1;
+    bool textBelowCaption = false;
+    QTimer::singleShot(500, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || !box->isVisible())
+                continue;
+            qtFrame = box->windowHandle()->frameMargins();
+            if (const auto* bar = box->findChild<yvo::ui::DialogTitleBar*>()) {
+                closeBoxes = int(bar->findChildren<QAbstractButton*>().size());
+                const auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                textBelowCaption = text && text->mapTo(box, QPoint()).y() >= bar->height() &&
+                                   bar->width() == box->width();
+            }
+            box->accept();
+        }
+    });
+    yvo::ui::showErrorBox(QStringLiteral("Could not find file 'YVO.mdb'"));
+    EXPECT_EQ(qtFrame, QMargins()) << "Qt draws a frame of its own";
+    EXPECT_EQ(closeBoxes, 1);
+    EXPECT_TRUE(textBelowCaption);
 }
 
 } // namespace
