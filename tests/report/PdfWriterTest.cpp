@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -284,6 +285,20 @@ TEST(PdfWriter, WritesPapersMetadataAndPdfaMarkers) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.contains("/OutputIntents[") && bytes.contains("/S/GTS_PDFA1"));
+    // The intent's profile is the program's own sRGB profile (tools/make-srgb-icc.py).
+    const QByteArray iccHead = "<</N 3/Filter/FlateDecode/Length ";
+    const qsizetype iccAt = bytes.indexOf(iccHead);
+    ASSERT_GE(iccAt, 0);
+    const qsizetype lengthAt = iccAt + iccHead.size();
+    const int length = bytes.mid(lengthAt, bytes.indexOf('>', lengthAt) - lengthAt).toInt();
+    const qsizetype streamAt = bytes.indexOf("stream\n", lengthAt) + 7;
+    QFile ours(QStringLiteral(":/yvo/sRGB.icc"));
+    ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
+    const QByteArray profile = ours.readAll();
+    QByteArray zlib(4, '\0');
+    qToBigEndian(quint32(profile.size()), zlib.data());
+    EXPECT_EQ(qUncompress(zlib + bytes.mid(streamAt, length)), profile);
+    EXPECT_EQ(profile.mid(36, 4), "acsp");
     EXPECT_TRUE(bytes.contains("/ID[<"));
 
     const QString empty = dir.filePath("empty.pdf");

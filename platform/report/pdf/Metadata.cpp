@@ -54,7 +54,7 @@ QByteArray infoDictionary(const QString& title, const QString& author, const QDa
 }
 
 QByteArray writeOutputIntents(Objects& objects) {
-    QFile profile(QStringLiteral(":/qpdf/sRGB2014.icc"));
+    QFile profile(QStringLiteral(":/yvo/sRGB.icc")); // tools/make-srgb-icc.py
     if (!profile.open(QIODevice::ReadOnly))
         cannotWrite(objects.fileName(), QStringLiteral("the sRGB colour profile is missing"));
     const int icc = objects.reserve();
