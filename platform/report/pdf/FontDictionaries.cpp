@@ -24,6 +24,14 @@ EmbeddedFont& FontSet::font(const QRawFont& raw) {
         if (known.raw.familyName() == family && known.raw.styleName() == style &&
             known.raw.weight() == raw.weight() && known.raw.style() == raw.style())
             return known;
+    // A font whose licence forbids embedding it is never written into a file, not even as outlines.
+    if (const Embedding allowed = embedding(raw); allowed != Embedding::Allowed)
+        cannotWrite(m_objects.fileName(),
+                    QStringLiteral("the font \"%1 %2\" may not be embedded in a document (%3)")
+                        .arg(family, style,
+                             allowed == Embedding::Restricted
+                                 ? QStringLiteral("its licence restricts it")
+                                 : QStringLiteral("its licence allows its bitmaps only")));
     EmbeddedFont& added = m_fonts.emplace_back();
     added.raw = raw;
     added.raw.setPixelSize(1000);

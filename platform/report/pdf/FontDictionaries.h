@@ -55,6 +55,8 @@ class FontSet {
 public:
     explicit FontSet(Objects& objects) : m_objects(objects) {}
 
+    // The font as embedded, added when first shown. Throws naming the font and the file when the
+    // font's licence does not allow embedding it (FontTables.h).
     EmbeddedFont& font(const QRawFont& raw);
     // The code that shows the glyph as the text, in the font's last resource (a new one when full).
     Placed place(EmbeddedFont& font, quint32 glyph, const QString& text);

@@ -37,4 +37,18 @@ QByteArray postScriptName(const QRawFont& font) {
     return {};
 }
 
+// Of the usage bits (0x000E), the least restrictive set wins, as older fonts may set several.
+Embedding embedding(quint16 fsType) {
+    if ((fsType & 0x000E) == 0x0002)
+        return Embedding::Restricted;
+    if (fsType & 0x0200)
+        return Embedding::BitmapOnly;
+    return Embedding::Allowed;
+}
+
+Embedding embedding(const QRawFont& font) {
+    const QByteArray os2 = font.fontTable("OS/2");
+    return os2.size() < 10 ? Embedding::Allowed : embedding(u16(os2, 8));
+}
+
 } // namespace yvo::report::pdf
