@@ -1,6 +1,7 @@
 #include "platform/report/pdf/ContentStream.h"
 
 #include "platform/report/Page.h"
+#include "platform/report/TextFit.h"
 #include "platform/report/pdf/Syntax.h"
 
 #include <QPainterPath>
@@ -113,11 +114,7 @@ void ContentStream::paint(QByteArray& out, const TextRun& run) {
     const auto add = [&](QStringView characters) {
         const ShapedLine& shaped = m_shaping.shape(shaper, characters);
         const double width = shaped.width / emPerMm;
-        double x = run.rect.left();
-        if (style.alignment & Qt::AlignRight)
-            x = run.rect.right() - width;
-        else if (style.alignment & Qt::AlignHCenter)
-            x = run.rect.center().x() - width / 2;
+        const double x = textFit::lineLeft(run.rect, width, style.alignment);
         TextLine line;
         line.item = m_item;
         line.from = m_glyphs.size();
@@ -132,7 +129,7 @@ void ContentStream::paint(QByteArray& out, const TextRun& run) {
         line.start = quint32(characters.data() - m_page->characters.constData());
         line.length = quint32(characters.size());
         m_lines.push_back(line);
-        fits = fits && shaped.width <= run.rect.width() * emPerMm + 1e-3;
+        fits = fits && textFit::widthFits(shaped.width, run.rect.width() * emPerMm, 1e-3);
         top += style.lineHeight;
     };
     if (style.multiLine)
@@ -140,8 +137,8 @@ void ContentStream::paint(QByteArray& out, const TextRun& run) {
             add(line);
     else
         add(text);
-    fits = fits && double(m_lines.size() - first) * style.lineHeight <= run.rect.height() + 1e-6;
-    if (style.clip && !fits)
+    fits = fits && textFit::heightFits(qsizetype(m_lines.size() - first), style.lineHeight, run.rect.height());
+    if (textFit::clips(style.clip, fits))
         for (std::size_t i = first; i < m_lines.size(); ++i)
             m_lines[i].clip = run.rect;
 }
