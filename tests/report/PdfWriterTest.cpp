@@ -313,7 +313,7 @@ TEST(PdfWriter, WritesPapersMetadataAndPdfaMarkers) {
 // A font's licence decides whether a PDF may show it (its OS/2 table's fsType): a restricted font
 // and a font that allows its bitmaps only are never embedded, and the file is not written, with an
 // error naming the font; the usage bits of an older font that sets several allow the least
-// restrictive. The fixture is Liberation Sans with its fsType patched and renamed (so that the page's
+// restrictive; a font that allows no subset is embedded whole. The fixture is Liberation Sans with its fsType patched and renamed (so that the page's
 // font finds the copy), written into a temporary folder.
 TEST(PdfWriter, EmbedsAFontOnlyWhenItsLicenceAllows) {
     QFile original(run("fc-match", {"-f", "%{file}", "Liberation Sans:style=Regular"}));
@@ -341,12 +341,14 @@ TEST(PdfWriter, EmbedsAFontOnlyWhenItsLicenceAllows) {
         {0x0004, nullptr},                          // preview and print
         {0x0008, nullptr},                          // editable
         {0x0006, nullptr},                          // restricted and preview and print: the latter
+        {0x0100, nullptr},                          // installable, no subsetting: embedded whole
         {0x0002, "its licence restricts it"},       // restricted
         {0x0102, "its licence restricts it"},       // restricted, no subsetting
         {0x0200, "its licence allows its bitmaps only"},
         {0x0208, "its licence allows its bitmaps only"},
     };
     QTemporaryDir dir;
+    qint64 subsetSize = 0, wholeSize = 0; // of a PDF of one line
     for (const Case& c : cases) {
         const QString family = QStringLiteral("Fstype%1").arg(c.fsType, 4, 16, QLatin1Char('0'));
         QByteArray patched = font;
@@ -382,7 +384,14 @@ TEST(PdfWriter, EmbedsAFontOnlyWhenItsLicenceAllows) {
         }
         if (!c.refusal) {
             EXPECT_EQ(error, "") << family.toStdString();
-            EXPECT_TRUE(run("pdffonts", {pdf}).contains(family + "Sans")) << family.toStdString();
+            // pdffonts: name, type, encoding, embedded, subset (a name tagged "ABCDEF+"), ...
+            const QRegularExpression embedded(
+                QStringLiteral(R"(^(\w{6}\+)?%1Sans\S*\s+CID TrueType\s+Identity-H\s+yes\s+(yes|no)\s)").arg(family),
+                QRegularExpression::MultilineOption);
+            const QRegularExpressionMatch line = embedded.match(run("pdffonts", {pdf}));
+            ASSERT_TRUE(line.hasMatch()) << family.toStdString() << "\n" << run("pdffonts", {pdf}).toStdString();
+            EXPECT_EQ(line.captured(2), c.fsType & 0x0100 ? "no" : "yes") << family.toStdString();
+            (c.fsType & 0x0100 ? wholeSize : subsetSize) = QFileInfo(pdf).size();
         } else {
             EXPECT_EQ(error, QStringLiteral("Cannot write %1: the font \"%2 Sans Regular\" may not be embedded in a "
                                             "document (%3)")
@@ -392,6 +401,7 @@ TEST(PdfWriter, EmbedsAFontOnlyWhenItsLicenceAllows) {
         }
         QFontDatabase::removeApplicationFont(id);
     }
+    EXPECT_GT(wholeSize, 10 * subsetSize) << "a subset of a few glyphs is small, the whole font is not";
 }
 
 // A PDF/A file of more pages than a PDF/A-1 array may hold (8,191) keeps its pages in a balanced

@@ -25,7 +25,8 @@ EmbeddedFont& FontSet::font(const QRawFont& raw) {
             known.raw.weight() == raw.weight() && known.raw.style() == raw.style())
             return known;
     // A font whose licence forbids embedding it is never written into a file, not even as outlines.
-    if (const Embedding allowed = embedding(raw); allowed != Embedding::Allowed)
+    const quint16 permissions = fsType(raw);
+    if (const Embedding allowed = embedding(permissions); allowed != Embedding::Allowed)
         cannotWrite(m_objects.fileName(),
                     QStringLiteral("the font \"%1 %2\" may not be embedded in a document (%3)")
                         .arg(family, style,
@@ -42,6 +43,15 @@ EmbeddedFont& FontSet::font(const QRawFont& raw) {
     QByteArray name = postScriptName(raw);
     if (name.isEmpty())
         name = (family + QLatin1Char('-') + style).toLatin1();
+    // A font that may not be subset is embedded whole, which only a TrueType font can be here.
+    added.whole = !subsetsAllowed(permissions);
+    if (added.whole && !added.trueType) {
+        m_fonts.pop_back();
+        cannotWrite(m_objects.fileName(),
+                    QStringLiteral("the font \"%1 %2\" may not be embedded in a document (its licence "
+                                   "allows it whole only)")
+                        .arg(family, style));
+    }
     for (const char c : name)
         if (c > 0x20 && c < 0x7F && !std::strchr("()<>[]{}/%#", c))
             added.name.append(c);
@@ -122,10 +132,13 @@ void FontSet::writeTrueType(const FontResource& resource, const QByteArray& tag)
     const EmbeddedFont& font = *resource.font;
     const QByteArray head = font.raw.fontTable("head"), hhea = font.raw.fontTable("hhea");
     const double perUnit = 1000.0 / std::max<quint16>(1, u16(head, 18));
-    const QByteArray baseFont = tag + '+' + font.name;
+    const QByteArray baseFont = font.whole ? font.name : tag + '+' + font.name;
 
-    const QByteArray file =
-        subsetTrueType(font.raw, std::set<quint32>(resource.glyphs.begin(), resource.glyphs.end()));
+    std::set<quint32> used(resource.glyphs.begin(), resource.glyphs.end());
+    if (font.whole)
+        for (quint32 glyph = 0, count = u16(font.raw.fontTable("maxp"), 4); glyph < count; ++glyph)
+            used.insert(glyph);
+    const QByteArray file = subsetTrueType(font.raw, std::move(used));
     const int fileObject = m_objects.reserve();
     m_objects.putStream(fileObject, "/Length1 " + QByteArray::number(file.size()), file);
 

@@ -41,7 +41,8 @@ struct Placed {
 struct EmbeddedFont {
     QRawFont raw;
     bool trueType = false;
-    QByteArray name; // a PostScript name, without the subset's tag
+    bool whole = false; // its licence allows no subset: the font file goes in with all its glyphs
+    QByteArray name;    // a PostScript name, without the subset's tag
     std::vector<FontResource*> resources;
     QHash<QPair<quint32, QString>, Placed> placed; // by glyph and text
 };

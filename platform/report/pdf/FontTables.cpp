@@ -46,9 +46,12 @@ Embedding embedding(quint16 fsType) {
     return Embedding::Allowed;
 }
 
-Embedding embedding(const QRawFont& font) {
-    const QByteArray os2 = font.fontTable("OS/2");
-    return os2.size() < 10 ? Embedding::Allowed : embedding(u16(os2, 8));
+bool subsetsAllowed(quint16 fsType) {
+    return !(fsType & 0x0100);
+}
+
+quint16 fsType(const QRawFont& font) {
+    return u16(font.fontTable("OS/2"), 8);
 }
 
 } // namespace yvo::report::pdf

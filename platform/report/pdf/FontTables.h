@@ -23,6 +23,10 @@ enum class Embedding {
     BitmapOnly, // only the font's bitmaps may be embedded (0x0200): its outlines never are
 };
 Embedding embedding(quint16 fsType);
-Embedding embedding(const QRawFont& font);
+// Whether the font may be embedded as a subset; one that says "no subsetting" (0x0100) is embedded
+// with all its glyphs.
+bool subsetsAllowed(quint16 fsType);
+// The font's fsType; 0 (installable) for a font without an OS/2 table.
+quint16 fsType(const QRawFont& font);
 
 } // namespace yvo::report::pdf
