@@ -37,6 +37,7 @@ packages=(
     time                  # GNU time: peak memory of yvo-export in the hostile-input tests and benchmarks
     python3               # reading exported CSV and XLSX files back in tests
     python3-openpyxl
+    liblcms2-2            # Little CMS: the colours of the archived PDFs' sRGB profile, checked in tests
     libreoffice-calc-nogui # opening exported XLSX files in tests (soffice --convert-to csv)
     python3-uno           # sorting, filtering and recalculating exported sheets in LibreOffice in tests
     desktop-file-utils    # desktop-file-validate, run by the package's test

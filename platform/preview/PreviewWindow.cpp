@@ -1,10 +1,5 @@
 #include "platform/preview/PreviewWindow.h"
 
-#include "platform/export/Csv.h"
-#include "platform/export/Ods.h"
-#include "platform/export/Table.h"
-#include "platform/export/Xlsx.h"
-#include "platform/io/OutputTarget.h"
 #include "platform/preview/Document.h"
 #include "platform/preview/FindBar.h"
 #include "platform/preview/Icons.h"
@@ -12,8 +7,8 @@
 #include "platform/preview/Output.h"
 #include "platform/preview/PageView.h"
 #include "platform/preview/ReportFiles.h"
+#include "platform/preview/SaveFormats.h"
 #include "platform/preview/ThumbnailsPanel.h"
-#include "platform/report/PdfWriter.h"
 #include "platform/report/Report.h"
 #include "platform/ui/ErrorGuard.h"
 
@@ -406,29 +401,23 @@ QString PreviewWindow::documentName() const {
 void PreviewWindow::saveToPdf() {
     if (generating() || pageCount() == 0)
         return;
-    const QString pdfFilter = tr("PDF files (*.pdf)");
-    const QString savedFilter = tr("Saved report (*.yvr)");
-    const QString xlsxFilter = tr("Excel workbooks (*.xlsx)");
-    const QString odsFilter = tr("OpenDocument spreadsheets (*.ods)");
-    const QString csvFilter = tr("CSV files (*.csv)");
-    const QString archiveFilter = tr("PDF/A (archive) (*.pdf)");
     const report::Report* report = m_document->report();
     const bool data = report && m_data;
+    const std::vector<SaveFormat> formats = offeredFormats(data);
+    QStringList filters;
+    for (const SaveFormat format : formats)
+        filters << formatFilter(format);
+    const auto formatOf = [&](const QString& filter) {
+        const auto at = std::find(filters.cbegin(), filters.cend(), filter);
+        return at == filters.cend() ? SaveFormat::Pdf : formats[std::size_t(at - filters.cbegin())];
+    };
     const QString suggested = suggestedFileName(documentName());
     QFileDialog dialog(this, tr("Save Report"),
                        lastFile().folder.isEmpty() ? suggested : QDir(lastFile().folder).filePath(suggested),
-                       pdfFilter);
-    dialog.setNameFilters(
-        data ? QStringList{pdfFilter, archiveFilter, savedFilter, xlsxFilter, odsFilter, csvFilter}
-             : QStringList{pdfFilter, archiveFilter, savedFilter});
+                       formatFilter(SaveFormat::Pdf));
+    dialog.setNameFilters(filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    const auto takeSuffixOf = [&](const QString& filter) {
-        dialog.setDefaultSuffix(filter == xlsxFilter    ? QStringLiteral("xlsx")
-                                : filter == odsFilter   ? QStringLiteral("ods")
-                                : filter == csvFilter   ? QStringLiteral("csv")
-                                : filter == savedFilter ? QStringLiteral("yvr")
-                                                        : QStringLiteral("pdf"));
-    };
+    const auto takeSuffixOf = [&](const QString& filter) { dialog.setDefaultSuffix(formatSuffix(formatOf(filter))); };
     if (dialog.nameFilters().contains(lastFile().saveType))
         dialog.selectNameFilter(lastFile().saveType);
     takeSuffixOf(dialog.selectedNameFilter());
@@ -436,57 +425,33 @@ void PreviewWindow::saveToPdf() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString chosen = dialog.selectedFiles().constFirst();
-    // A name typed with the suffix of an offered type is saved as that type, whichever type is
-    // chosen in the dialog: "q1.yvr" saved as PDF would be a file that Open then refuses.
-    const QString suffix = QFileInfo(chosen).suffix().toLower();
-    QString filter = dialog.selectedNameFilter();
-    if (suffix == u"yvr")
-        filter = savedFilter;
-    else if (data && suffix == u"xlsx")
-        filter = xlsxFilter;
-    else if (data && suffix == u"ods")
-        filter = odsFilter;
-    else if (data && suffix == u"csv")
-        filter = csvFilter;
-    else if (suffix == u"pdf" && filter != archiveFilter)
-        filter = pdfFilter;
-    lastFile() = {QFileInfo(chosen).absolutePath(), filter};
-    yvo::ui::guarded([&] {
-        if (data && filter == xlsxFilter)
-            saveXlsx(withSuffix(chosen, u".xlsx"));
-        else if (data && filter == odsFilter)
-            saveOds(withSuffix(chosen, u".ods"));
-        else if (data && filter == csvFilter)
-            saveCsv(withSuffix(chosen, u".csv"));
-        else if (filter == savedFilter)
-            saveReportFile(withSuffix(chosen, report::kSavedReportSuffix));
-        else
-            savePdf(withPdfSuffix(chosen), filter == archiveFilter);
-    });
+    const SaveFormat format = formatOfName(chosen, formatOf(dialog.selectedNameFilter()), data);
+    lastFile() = {QFileInfo(chosen).absolutePath(), formatFilter(format)};
+    yvo::ui::guarded([&] { saveAs(format, chosen, saveSource(data)); });
+}
+
+SaveSource PreviewWindow::saveSource(bool data) const {
+    return SaveSource{m_document->store(), m_document->info(), documentName(), data ? m_data : report::DataTable()};
 }
 
 void PreviewWindow::saveXlsx(const QString& fileName) {
-    const exporting::Table table = m_data();
-    exporting::saveXlsx({&table, 1}, fileName);
+    saveAs(SaveFormat::Xlsx, fileName, saveSource(true));
 }
 
 void PreviewWindow::saveOds(const QString& fileName) {
-    const exporting::Table table = m_data();
-    exporting::saveOds({&table, 1}, fileName);
+    saveAs(SaveFormat::Ods, fileName, saveSource(true));
 }
 
 void PreviewWindow::saveCsv(const QString& fileName) {
-    exporting::saveCsv(m_data(), fileName);
+    saveAs(SaveFormat::Csv, fileName, saveSource(true));
 }
 
 void PreviewWindow::savePdf(const QString& fileName, bool archive) {
-    report::writePdf(m_document->store(), fileName, report::PdfInfo{documentName(), yvo::io::userName(), archive});
+    saveAs(archive ? SaveFormat::PdfArchive : SaveFormat::Pdf, fileName, saveSource(false));
 }
 
 void PreviewWindow::saveReportFile(const QString& fileName) {
-    report::SavedReportInfo info = m_document->info();
-    info.name = documentName();
-    report::saveReportFile(fileName, info, m_document->store());
+    saveAs(SaveFormat::SavedReport, fileName, saveSource(false));
 }
 
 void PreviewWindow::openFromDialog() {

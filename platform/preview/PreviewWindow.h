@@ -31,6 +31,7 @@ class FindBar;
 class OutlinePanel;
 class PageView;
 class ThumbnailsPanel;
+struct SaveSource;
 
 class PreviewWindow : public QMainWindow {
     Q_OBJECT
@@ -93,6 +94,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // What Save writes from; the report's rows only when data is asked for.
+    SaveSource saveSource(bool data) const;
     void createControls();
     void createActions();
     void bindEvents();

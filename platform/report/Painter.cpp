@@ -1,6 +1,7 @@
 #include "platform/report/Painter.h"
 
 #include "platform/report/Page.h"
+#include "platform/report/TextFit.h"
 #include "platform/report/TextMetrics.h"
 
 #include <QFontMetricsF>
@@ -117,19 +118,19 @@ void PagePainter::paint(const TextRun& run) {
     // at most a per cent or two wider, so a line near the edge is measured on the device.
     constexpr double kDeviceMargin = 1.02;
     const QFont font = drawnFont(style.font);
-    bool fits = double(lines.size()) * style.lineHeight <= run.rect.height() + 1e-6;
+    bool fits = textFit::heightFits(lines.size(), style.lineHeight, run.rect.height());
     if (fits && style.clip && run.width * kDeviceMargin > run.rect.width())
         for (const QString& line : lines)
-            fits = fits && m_widths->width(font, m_painter.device(), line) <= rect.width();
-    clipTo(style.clip && !fits ? &rect : nullptr);
+            fits = fits && textFit::widthFits(m_widths->width(font, m_painter.device(), line), rect.width());
+    clipTo(textFit::clips(style.clip, fits) ? &rect : nullptr);
     useFont(run.style);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
-        double x = rect.left();
-        if (style.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
-            const double width = m_widths->width(font, m_painter.device(), line);
-            x = style.alignment & Qt::AlignRight ? rect.right() - width : rect.center().x() - width / 2;
-        }
+        // A line flush left is not measured.
+        const double width = style.alignment & (Qt::AlignRight | Qt::AlignHCenter)
+                                 ? m_widths->width(font, m_painter.device(), line)
+                                 : 0.0;
+        const double x = textFit::lineLeft(rect, width, style.alignment);
         const double baseline = rect.top() + (double(i) * style.lineHeight + style.ascent) * m_unit;
         m_painter.drawText(QPointF(x, baseline), line);
     }

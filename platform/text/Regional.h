@@ -7,6 +7,8 @@
 // 0-9 in every locale, none of the locale's direction marks, and each right-to-left word (a currency
 // symbol, a month name) in a right-to-left isolate (U+2067 ... U+2069), so that the text and a line
 // built around it read from left to right in the order written.
+// Dates and times are written and read in RegionalDates.cpp, amounts and masks in RegionalNumbers.cpp;
+// the printed text's digits and bidi rules are PrintedText.h's, its rounding Rounding.h's.
 
 #include <QDateTime>
 #include <QString>

@@ -7,6 +7,7 @@
 #include "platform/io/OutputTarget.h"
 #include "platform/preview/Document.h"
 #include "platform/preview/PreviewWindow.h"
+#include "platform/preview/SaveFormats.h"
 #include "platform/report/PdfWriter.h"
 
 #include <QApplication>
@@ -174,6 +175,37 @@ TEST(Save, OffersTheReportsNameAndAddsPdfWhenNoSuffixIsTyped) {
         {"the dots of a date are no suffix", "/tmp/Bericht 1.1.2025", "/tmp/Bericht 1.1.2025.pdf"}};
     for (const Case& c : typed)
         EXPECT_EQ(withPdfSuffix(c.given), c.expected) << c.name;
+}
+
+// The type a chosen name is saved as: an offered type's suffix wins over the type chosen in the
+// dialog (a ".yvr" saved as PDF would be a file Open refuses), the data's types only where the report
+// offers its rows, and a ".pdf" chosen as PDF/A stays PDF/A.
+TEST(Save, ANameWithAnOfferedTypesSuffixIsSavedAsThatType) {
+    struct Case {
+        const char* name;
+        SaveFormat chosen;
+        bool data;
+        SaveFormat saved;
+    };
+    const Case cases[] = {
+        {"q1", SaveFormat::Pdf, true, SaveFormat::Pdf},
+        {"q1", SaveFormat::Xlsx, true, SaveFormat::Xlsx},
+        {"q1.yvr", SaveFormat::Pdf, false, SaveFormat::SavedReport},
+        {"q1.YVR", SaveFormat::Csv, true, SaveFormat::SavedReport},
+        {"q1.xlsx", SaveFormat::Pdf, true, SaveFormat::Xlsx},
+        {"q1.xlsx", SaveFormat::Pdf, false, SaveFormat::Pdf}, // no rows to write: the chosen type
+        {"q1.ods", SaveFormat::SavedReport, true, SaveFormat::Ods},
+        {"q1.csv", SaveFormat::Pdf, true, SaveFormat::Csv},
+        {"q1.pdf", SaveFormat::Xlsx, true, SaveFormat::Pdf},
+        {"q1.pdf", SaveFormat::PdfArchive, true, SaveFormat::PdfArchive},
+        {"q1.txt", SaveFormat::Ods, true, SaveFormat::Ods},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatOfName(QString::fromLatin1(c.name), c.chosen, c.data), c.saved) << c.name;
+    EXPECT_EQ(offeredFormats(false).size(), 3U);
+    EXPECT_EQ(offeredFormats(true).size(), 6U);
+    for (const SaveFormat format : offeredFormats(true))
+        EXPECT_TRUE(formatFilter(format).endsWith("(*." + formatSuffix(format) + ")")) << formatFilter(format).toStdString();
 }
 
 TEST(Save, WritesThePdfsTitleAuthorAndCreationDate) {

@@ -14,12 +14,14 @@
 #include <QBuffer>
 #include <QDate>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -284,6 +286,20 @@ TEST(PdfWriter, WritesPapersMetadataAndPdfaMarkers) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.contains("/OutputIntents[") && bytes.contains("/S/GTS_PDFA1"));
+    // The intent's profile is the program's own sRGB profile (tools/make-srgb-icc.py).
+    const QByteArray iccHead = "<</N 3/Filter/FlateDecode/Length ";
+    const qsizetype iccAt = bytes.indexOf(iccHead);
+    ASSERT_GE(iccAt, 0);
+    const qsizetype lengthAt = iccAt + iccHead.size();
+    const int length = bytes.mid(lengthAt, bytes.indexOf('>', lengthAt) - lengthAt).toInt();
+    const qsizetype streamAt = bytes.indexOf("stream\n", lengthAt) + 7;
+    QFile ours(QStringLiteral(":/yvo/sRGB.icc"));
+    ASSERT_TRUE(ours.open(QIODevice::ReadOnly));
+    const QByteArray profile = ours.readAll();
+    QByteArray zlib(4, '\0');
+    qToBigEndian(quint32(profile.size()), zlib.data());
+    EXPECT_EQ(qUncompress(zlib + bytes.mid(streamAt, length)), profile);
+    EXPECT_EQ(profile.mid(36, 4), "acsp");
     EXPECT_TRUE(bytes.contains("/ID[<"));
 
     const QString empty = dir.filePath("empty.pdf");
@@ -292,6 +308,100 @@ TEST(PdfWriter, WritesPapersMetadataAndPdfaMarkers) {
     QFile plain(empty);
     ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
     EXPECT_FALSE(plain.readAll().contains("pdfaid"));
+}
+
+// A font's licence decides whether a PDF may show it (its OS/2 table's fsType): a restricted font
+// and a font that allows its bitmaps only are never embedded, and the file is not written, with an
+// error naming the font; the usage bits of an older font that sets several allow the least
+// restrictive; a font that allows no subset is embedded whole. The fixture is Liberation Sans with its fsType patched and renamed (so that the page's
+// font finds the copy), written into a temporary folder.
+TEST(PdfWriter, EmbedsAFontOnlyWhenItsLicenceAllows) {
+    QFile original(run("fc-match", {"-f", "%{file}", "Liberation Sans:style=Regular"}));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly)) << original.fileName().toStdString();
+    const QByteArray font = original.readAll();
+    const auto u16 = [](const QByteArray& data, qsizetype at) { return qFromBigEndian<quint16>(data.constData() + at); };
+    const auto u32 = [](const QByteArray& data, qsizetype at) { return qFromBigEndian<quint32>(data.constData() + at); };
+    const auto table = [&](const char* tag) -> std::pair<qsizetype, qsizetype> {
+        for (int i = 0; i < u16(font, 4); ++i)
+            if (font.mid(12 + i * 16, 4) == tag)
+                return {qsizetype(u32(font, 12 + i * 16 + 8)), qsizetype(u32(font, 12 + i * 16 + 12))};
+        return {-1, 0};
+    };
+    const auto [os2, os2Length] = table("OS/2");
+    const auto [name, nameLength] = table("name");
+    ASSERT_GE(os2, 0);
+    ASSERT_GE(name, 0);
+
+    struct Case {
+        quint16 fsType;
+        const char* refusal; // none: embedded
+    };
+    const Case cases[] = {
+        {0x0000, nullptr},                          // installable
+        {0x0004, nullptr},                          // preview and print
+        {0x0008, nullptr},                          // editable
+        {0x0006, nullptr},                          // restricted and preview and print: the latter
+        {0x0100, nullptr},                          // installable, no subsetting: embedded whole
+        {0x0002, "its licence restricts it"},       // restricted
+        {0x0102, "its licence restricts it"},       // restricted, no subsetting
+        {0x0200, "its licence allows its bitmaps only"},
+        {0x0208, "its licence allows its bitmaps only"},
+    };
+    QTemporaryDir dir;
+    qint64 subsetSize = 0, wholeSize = 0; // of a PDF of one line
+    for (const Case& c : cases) {
+        const QString family = QStringLiteral("Fstype%1").arg(c.fsType, 4, 16, QLatin1Char('0'));
+        QByteArray patched = font;
+        qToBigEndian(c.fsType, patched.data() + os2 + 8);
+        // "Liberation" and the family are both ten letters: the name table keeps its layout.
+        QByteArray names = patched.mid(name, nameLength);
+        names.replace("Liberation", family.toLatin1());
+        QByteArray wide, wideFamily;
+        for (const QChar ch : QStringLiteral("Liberation"))
+            wide.append('\0').append(char(ch.unicode()));
+        for (const QChar ch : family)
+            wideFamily.append('\0').append(char(ch.unicode()));
+        names.replace(wide, wideFamily);
+        patched.replace(name, nameLength, names);
+        const QString fontFile = dir.filePath(family + ".ttf");
+        QFile copy(fontFile);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(patched) == patched.size());
+        copy.close();
+        const int id = QFontDatabase::addApplicationFont(fontFile);
+        ASSERT_GE(id, 0);
+        ASSERT_EQ(QFontDatabase::applicationFontFamilies(id), QStringList{family + " Sans"});
+
+        PageMaker maker;
+        QFont shown(family + " Sans");
+        shown.setPointSize(10);
+        maker.text(QStringLiteral("Total 1,234.50"), QRectF(10, 10, 80, 6), maker.style(shown));
+        const QString pdf = dir.filePath(family + ".pdf");
+        std::string error;
+        try {
+            writePdf({maker.page}, pdf);
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        if (!c.refusal) {
+            EXPECT_EQ(error, "") << family.toStdString();
+            // pdffonts: name, type, encoding, embedded, subset (a name tagged "ABCDEF+"), ...
+            const QRegularExpression embedded(
+                QStringLiteral(R"(^(\w{6}\+)?%1Sans\S*\s+CID TrueType\s+Identity-H\s+yes\s+(yes|no)\s)").arg(family),
+                QRegularExpression::MultilineOption);
+            const QRegularExpressionMatch line = embedded.match(run("pdffonts", {pdf}));
+            ASSERT_TRUE(line.hasMatch()) << family.toStdString() << "\n" << run("pdffonts", {pdf}).toStdString();
+            EXPECT_EQ(line.captured(2), c.fsType & 0x0100 ? "no" : "yes") << family.toStdString();
+            (c.fsType & 0x0100 ? wholeSize : subsetSize) = QFileInfo(pdf).size();
+        } else {
+            EXPECT_EQ(error, QStringLiteral("Cannot write %1: the font \"%2 Sans Regular\" may not be embedded in a "
+                                            "document (%3)")
+                                 .arg(pdf, family, QLatin1String(c.refusal))
+                                 .toStdString());
+            EXPECT_FALSE(QFileInfo::exists(pdf)) << family.toStdString();
+        }
+        QFontDatabase::removeApplicationFont(id);
+    }
+    EXPECT_GT(wholeSize, 10 * subsetSize) << "a subset of a few glyphs is small, the whole font is not";
 }
 
 // A PDF/A file of more pages than a PDF/A-1 array may hold (8,191) keeps its pages in a balanced

@@ -1,0 +1,268 @@
+#include "platform/text/Regional.h"
+
+// Dates and times as the locale writes them: its patterns, widened to four-digit years, written
+// printable and read back.
+
+#include "platform/text/PrintedText.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <vector>
+
+namespace yvo::text {
+
+namespace {
+
+// ---- Date and time format patterns -------------------------------------------------------------
+
+// One piece of a QLocale date or time pattern: a run of one repeated letter (a field such as "yy" or
+// "MMMM", or a letter Qt prints as it is), a quoted literal kept with its quotes, or one other
+// character.
+struct PatternPiece {
+    enum Kind { Letters, Quoted, Other };
+    Kind kind;
+    QString text;
+
+    bool isField(QChar letter, int minLength = 1, int maxLength = 4) const {
+        return kind == Letters && text.at(0) == letter && text.size() >= minLength &&
+               text.size() <= maxLength;
+    }
+    bool isSpace() const { return kind == Other && text.at(0).isSpace(); }
+};
+
+std::vector<PatternPiece> splitPattern(const QString& pattern) {
+    std::vector<PatternPiece> pieces;
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+        const QChar c = pattern.at(i);
+        qsizetype end = i + 1;
+        PatternPiece::Kind kind = PatternPiece::Other;
+        if (c == u'\'') {
+            // A quoted literal runs to the next lone quote; a doubled quote inside stands for one.
+            kind = PatternPiece::Quoted;
+            while (end < pattern.size()) {
+                if (pattern.at(end) == u'\'') {
+                    if (end + 1 < pattern.size() && pattern.at(end + 1) == u'\'' && end != i + 1) {
+                        end += 2;
+                        continue;
+                    }
+                    ++end;
+                    break;
+                }
+                ++end;
+            }
+        } else if (c.isLetter()) {
+            kind = PatternPiece::Letters;
+            while (end < pattern.size() && pattern.at(end) == c)
+                ++end;
+        }
+        pieces.push_back({kind, pattern.mid(i, end - i)});
+        i = end;
+    }
+    return pieces;
+}
+
+QString joinPattern(const std::vector<PatternPiece>& pieces) {
+    QString pattern;
+    for (const PatternPiece& piece : pieces)
+        pattern += piece.text;
+    return pattern;
+}
+
+// The text a quoted literal stands for: without its quotes, a doubled quote read as one ("''" alone is
+// a single quote).
+QString quotedText(const QString& quoted) {
+    if (quoted == QLatin1String("''"))
+        return QStringLiteral("'");
+    QString inner = quoted.mid(1);
+    if (inner.endsWith(u'\''))
+        inner.chop(1);
+    return inner.replace(QLatin1String("''"), QLatin1String("'"));
+}
+
+// The locale's short date format without its direction marks: dates are printed left to right.
+QString localeShortDateFormat() {
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    format.removeIf([](QChar c) { return isDirectionControl(c.unicode()); });
+    return format;
+}
+
+// ---- Reading a short date ----------------------------------------------------------------------
+
+class DateReader {
+public:
+    explicit DateReader(QStringView text) : m_text(text) {}
+
+    bool atEnd() const { return m_pos == m_text.size(); }
+
+    bool literal(QStringView expected) {
+        if (!m_text.mid(m_pos).startsWith(expected))
+            return false;
+        m_pos += expected.size();
+        return true;
+    }
+
+    // Between minDigits and maxDigits decimal digits (of any script); -1 when there are too few.
+    int number(int minDigits, int maxDigits) {
+        int value = 0;
+        int count = 0;
+        while (count < maxDigits && m_pos < m_text.size() && m_text.at(m_pos).isDigit()) {
+            value = value * 10 + m_text.at(m_pos).digitValue();
+            ++m_pos;
+            ++count;
+        }
+        return count >= minDigits ? value : -1;
+    }
+
+    // The number (1-based) of the longest of names that the text continues with, ignoring letter case;
+    // 0 when none matches.
+    int name(const QStringList& names) {
+        int best = 0;
+        qsizetype bestLength = 0;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString& candidate = names.at(i);
+            if (!candidate.isEmpty() && candidate.size() > bestLength &&
+                m_text.mid(m_pos).startsWith(candidate, Qt::CaseInsensitive)) {
+                best = i + 1;
+                bestLength = candidate.size();
+            }
+        }
+        m_pos += bestLength;
+        return best;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_pos = 0;
+};
+
+QStringList monthNames(QLocale::FormatType type) {
+    const QLocale locale;
+    QStringList names;
+    for (int month = 1; month <= 12; ++month)
+        names << locale.monthName(month, type);
+    return names;
+}
+
+QStringList dayNames(QLocale::FormatType type) {
+    const QLocale locale;
+    QStringList names;
+    for (int day = 1; day <= 7; ++day)
+        names << locale.dayName(day, type);
+    return names;
+}
+
+// Two-digit years: 50..99 are 1950..1999, 00..49 are 2000..2049.
+int widenTwoDigitYear(int year) {
+    return year < 50 ? 2000 + year : 1900 + year;
+}
+
+} // namespace
+
+QString shortDateFormat() {
+    std::vector<PatternPiece> pieces = splitPattern(localeShortDateFormat());
+    for (PatternPiece& piece : pieces)
+        if (piece.isField(u'y', 2, 2))
+            piece.text = QStringLiteral("yyyy");
+    return joinPattern(pieces);
+}
+
+QString formatShortDate(QDate date) {
+    if (!date.isValid())
+        return {};
+    return printable(QLocale().toString(date, shortDateFormat()));
+}
+
+std::optional<QDate> parseShortDate(QStringView text) {
+    QString plain = text.trimmed().toString();
+    plain.removeIf([](QChar c) { return isDirectionControl(c.unicode()); });
+    DateReader reader(plain);
+    int year = -1;
+    int month = -1;
+    int day = -1;
+    int weekday = 0;
+    for (const PatternPiece& piece : splitPattern(localeShortDateFormat())) {
+        bool ok = true;
+        if (piece.isField(u'd', 1, 2)) {
+            day = reader.number(1, 2);
+            ok = day >= 0;
+        } else if (piece.isField(u'd', 3, 4)) {
+            weekday =
+                reader.name(dayNames(piece.text.size() == 3 ? QLocale::ShortFormat : QLocale::LongFormat));
+            ok = weekday > 0;
+        } else if (piece.isField(u'M', 1, 2)) {
+            month = reader.number(1, 2);
+            ok = month >= 0;
+        } else if (piece.isField(u'M', 3, 4)) {
+            month =
+                reader.name(monthNames(piece.text.size() == 3 ? QLocale::ShortFormat : QLocale::LongFormat));
+            ok = month > 0;
+        } else if (piece.isField(u'y', 2, 2)) {
+            // The widened four-digit form, or the locale's own two digits.
+            DateReader fourDigits = reader;
+            year = fourDigits.number(4, 4);
+            if (year >= 0) {
+                reader = fourDigits;
+            } else {
+                year = reader.number(2, 2);
+                if (year >= 0)
+                    year = widenTwoDigitYear(year);
+            }
+            ok = year >= 0;
+        } else if (piece.isField(u'y', 4, 4)) {
+            year = reader.number(4, 4);
+            ok = year >= 0;
+        } else if (piece.kind == PatternPiece::Quoted) {
+            ok = reader.literal(quotedText(piece.text));
+        } else {
+            ok = reader.literal(piece.text);
+        }
+        if (!ok)
+            return std::nullopt;
+    }
+    if (!reader.atEnd() || year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid() || (weekday != 0 && date.dayOfWeek() != weekday))
+        return std::nullopt;
+    return date;
+}
+
+QString longTimeFormat() {
+    std::vector<PatternPiece> pieces;
+    for (PatternPiece& piece : splitPattern(QLocale().timeFormat(QLocale::LongFormat))) {
+        if (piece.isField(u't'))
+            continue;
+        // A bracket pair left empty by the time zone goes too: "H:mm:ss (t)".
+        if (piece.kind == PatternPiece::Other && piece.text == QLatin1String(")")) {
+            auto open = pieces.rbegin();
+            while (open != pieces.rend() && open->isSpace())
+                ++open;
+            if (open != pieces.rend() && open->kind == PatternPiece::Other &&
+                open->text == QLatin1String("(")) {
+                pieces.erase(std::prev(open.base()), pieces.end());
+                continue;
+            }
+        }
+        // Runs of blanks shrink to their first one.
+        if (piece.isSpace() && !pieces.empty() && pieces.back().isSpace())
+            continue;
+        pieces.push_back(std::move(piece));
+    }
+    while (!pieces.empty() && pieces.back().isSpace())
+        pieces.pop_back();
+    while (!pieces.empty() && pieces.front().isSpace())
+        pieces.erase(pieces.begin());
+    return joinPattern(pieces);
+}
+
+QString formatDateTime(const QDateTime& value) {
+    if (!value.isValid())
+        return {};
+    QString text = formatShortDate(value.date());
+    if (value.time() != QTime(0, 0))
+        text += u' ' + printable(QLocale().toString(value.time(), longTimeFormat()));
+    return text;
+}
+
+} // namespace yvo::text
