@@ -13,13 +13,13 @@ namespace yvo::db {
 
 namespace {
 
-struct TableColumns {
+struct BillingColumns {
     const char* table;
     std::initializer_list<const char*> columns;
 };
 
-// The columns the stored queries read, by table.
-const TableColumns kBillingColumns[] = {
+// The columns the stored queries read, by table (the check reads no others).
+const BillingColumns kBillingColumns[] = {
     {"CLIENTS", {"ClientID", "first name", "last name", "company", "CNUM", "LNUM", "FNUM"}},
     {"TRANS", {"CLIENTID", "ProductCode", "DATE", "Total Amount Due", "Amount Paid"}},
     {"INEXTB", {"ProductCode", "DESCRIPTION", "TYPE"}},
@@ -235,10 +235,27 @@ private:
 
 } // namespace
 
+const TablesRead& billingTablesRead() {
+    static const TablesRead tables = [] {
+        TablesRead read;
+        for (const BillingColumns& wanted : kBillingColumns) {
+            const QString table = QString::fromLatin1(wanted.table);
+            QStringList columns;
+            // The category query selects every column of INEXTB (a table of a few rows): it is read whole.
+            if (table != QLatin1String("INEXTB"))
+                for (const char* column : wanted.columns)
+                    columns << QString::fromLatin1(column);
+            read.push_back({table, columns});
+        }
+        return read;
+    }();
+    return tables;
+}
+
 void checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName) {
     const Checker checker(snapshot.database(), fileName);
     std::vector<Table> tables;
-    for (const TableColumns& wanted : kBillingColumns) {
+    for (const BillingColumns& wanted : kBillingColumns) {
         Table table = checker.table(wanted.table);
         for (const char* column : wanted.columns)
             checker.column(table, column);
