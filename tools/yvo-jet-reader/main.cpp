@@ -70,7 +70,9 @@ int main(int argc, char** argv) {
         if (QFileInfo::exists(out))
             throw yvo::db::DbError(QStringLiteral("%1 exists already").arg(out));
         const auto file = yvo::db::jet::JetFile::open(in);
-        const yvo::db::SqliteDb copy = yvo::db::openSqlite(out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        // One thread writes the copy: no locking inside SQLite.
+        const yvo::db::SqliteDb copy =
+            yvo::db::openSqlite(out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
         yvo::db::execSqlite(copy.get(), QStringLiteral("PRAGMA journal_mode = OFF"));
         yvo::db::execSqlite(copy.get(), QStringLiteral("PRAGMA synchronous = OFF"));
         file->copyTo(copy.get(), tables);

@@ -350,7 +350,8 @@ struct JetFile::Impl {
                 break;
             }
         }
-        checkSqlite(target, rc, QStringLiteral("copying table %1").arg(table));
+        if (rc != SQLITE_OK) // the message is made only when it is needed: this runs for every value
+            checkSqlite(target, rc, QStringLiteral("copying table %1").arg(table));
     }
 
     static int bindText(sqlite3_stmt* insert, int parameter, const QByteArray& utf8) {
@@ -416,7 +417,8 @@ struct JetFile::Impl {
                 if (const int parameter = parameterOf[std::size_t(field.colnum)]; parameter > 0)
                     bind(target, insert.get(), parameter, columns[std::size_t(parameter - 1)], field, name);
             }
-            checkSqlite(target, sqlite3_step(insert.get()), QStringLiteral("copying table %1").arg(name));
+            if (const int rc = sqlite3_step(insert.get()); rc != SQLITE_DONE)
+                checkSqlite(target, rc, QStringLiteral("copying table %1").arg(name));
             sqlite3_reset(insert.get());
             ++copied.rows;
         }
