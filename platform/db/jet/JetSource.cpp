@@ -14,6 +14,7 @@
 #include <ctime>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace yvo::db {
 
@@ -81,6 +82,9 @@ protected:
         const QString bytesFile = folder.filePath(QStringLiteral("file.mdb"));
         const io::TemporaryPath bytesOnSignal(bytesFile);
         for (int attempt = 0; attempt < std::max(1, m_options.attempts); ++attempt) {
+            // A copy takes a moment: let a burst of writes end before the next.
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50) * attempt);
             const FileStamp before = fileStamp();
             const qint64 began = coarseNowNanoseconds();
             copyFileBytes(bytesFile);
