@@ -50,7 +50,7 @@ peak() {
 }
 
 # "min / median" of the first_page_ms lines of a bench output, the first run left out when $2 is set
-# (it read the file: the unchanged figure is what the later runs take).
+# (the unchanged figure is what the later runs take, with the snapshot and its caches warm).
 firstpage() {
     awk -v skip="${2:-}" '$1 == "first_page_ms" { if (skip != "" && !n++) next; print $2 }' "$1" | minmed
 }
