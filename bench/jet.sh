@@ -4,13 +4,17 @@
 #   bench/jet.sh [RUNS] [TRANSACTIONS...]     (defaults: 3 runs; 100000 and 1000000 transactions)
 #
 # For each size, a native demo file (yvo-demo-db, one client per 50 transactions) and the same data as
-# an Access file (yvo-make-jet, amounts as Currency). For each report's command with every category
-# ticked and the whole date range (bench-report-figures first-page-changed):
-#   first page, changed file   the file's time changed, then the command's queries and its first page:
-#                              the Access file is read again whole (yvo-jet-reader) and loaded;
-#                              against mdb-export writing the three tables the queries read
+# an Access file (yvo-make-jet, amounts as Currency), each also with one row changed (one transaction's
+# amount paid). For each report's command with every category ticked and the whole date range
+# (bench-report-figures first-page and first-page-changed):
+#   first page, one-row change the other state's bytes written over the file, then the command's
+#                              queries and its first page: the Access file is copied, read again by
+#                              yvo-jet-reader and loaded; against mdb-export writing the three tables
+#                              the queries read, and against the same command over the unchanged file
+#   first page, native         the same over the native file, changed and unchanged
 #   peak memory                the largest resident size of the bench process and of its reader
-#                              (GNU time); against mdb-export's and the native file's for the same data
+#                              (GNU time) over the changing file; against mdb-export's and the native
+#                              file's for the same data
 # Times are min / median of RUNS runs. Builds what it needs in build/dev.
 set -euo pipefail
 
@@ -21,7 +25,7 @@ sizes=("$@")
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-for tool in mdb-export /usr/bin/time; do
+for tool in mdb-export sqlite3 /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "bench/jet.sh: $tool is missing (tools/install-deps.sh)" >&2; exit 1; }
 done
 [ -f build/dev/build.ninja ] || cmake --preset dev >/dev/null
@@ -45,13 +49,26 @@ peak() {
     /usr/bin/time -f "%M" -o "$out" "$@"
 }
 
-printf '%-28s %-10s %-14s %-24s %-30s %s\n' "Figure" "Size" "Report" "Measured" "Floor" "Goal"
+# "min / median" of the first_page_ms lines of a bench output, the first run left out when $2 is set
+# (the unchanged figure is what the later runs take, with the snapshot and its caches warm).
+firstpage() {
+    awk -v skip="${2:-}" '$1 == "first_page_ms" { if (skip != "" && !n++) next; print $2 }' "$1" | minmed
+}
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-34s %-10s %-14s %-24s %-36s %s\n' "Figure" "Size" "Report" "Measured" "Floor" "Goal"
 for size in "${sizes[@]}"; do
     native=$work/native-$size.mdb
     jet=$work/jet-$size.mdb
-    "$bin/yvo-demo-db" "$native" --clients $(( size / 50 > 0 ? size / 50 : 1 )) --transactions "$size" >/dev/null
-    "$bin/yvo-make-jet" "$native" "$jet"
-    printf '%-28s %-10s %-14s %-24s %s\n' "file size" "$size" "-" \
+    "$bin/yvo-demo-db" "$work/native-a-$size.mdb" --clients $(( size / 50 > 0 ? size / 50 : 1 )) --transactions "$size" >/dev/null
+    cp "$work/native-a-$size.mdb" "$work/native-b-$size.mdb"
+    sqlite3 "$work/native-b-$size.mdb" \
+        'UPDATE TRANS SET "Amount Paid" = "Amount Paid" + 1 WHERE rowid = (SELECT max(rowid) / 2 FROM TRANS);'
+    "$bin/yvo-make-jet" "$work/native-a-$size.mdb" "$work/jet-a-$size.mdb"
+    "$bin/yvo-make-jet" "$work/native-b-$size.mdb" "$work/jet-b-$size.mdb"
+    cp "$work/native-a-$size.mdb" "$native"
+    cp "$work/jet-a-$size.mdb" "$jet"
+    printf '%-34s %-10s %-14s %-24s %s\n' "file size" "$size" "-" \
         "$(stat -c %s "$jet" | awk '{ printf "%.1f MB Access", $1 / 1048576 }')" \
         "$(stat -c %s "$native" | awk '{ printf "%.1f MB native", $1 / 1048576 }')"
 
@@ -67,13 +84,19 @@ for size in "${sizes[@]}"; do
 
     for report in detailed summary open-invoices; do
         peak "$work/jet.peak" "$bin/bench-report-figures" "$jet" "$report" first-page-changed "$runs" \
-            >"$work/jet.first"
-        peak "$work/native.peak" "$bin/bench-report-figures" "$native" "$report" first-page-changed 1 \
-            >/dev/null
-        printf '%-28s %-10s %-14s %-24s %-30s %s\n' "first page, changed, ms" "$size" "$report" \
-            "$(awk '$1 == "first_page_ms" { print $2 }' "$work/jet.first" | minmed)" \
-            "$(minmed <"$work/export.ms") (mdb-export)" "<= 1.0x mdb-export"
-        printf '%-28s %-10s %-14s %-24s %-30s %s\n' "peak memory" "$size" "$report" "$(mb <"$work/jet.peak")" \
+            "$work/jet-a-$size.mdb" "$work/jet-b-$size.mdb" >"$work/jet.changed"
+        "$bin/bench-report-figures" "$jet" "$report" first-page $(( runs + 1 )) >"$work/jet.same"
+        peak "$work/native.peak" "$bin/bench-report-figures" "$native" "$report" first-page-changed "$runs" \
+            "$work/native-a-$size.mdb" "$work/native-b-$size.mdb" >"$work/native.changed"
+        "$bin/bench-report-figures" "$native" "$report" first-page $(( runs + 1 )) >"$work/native.same"
+        printf '%-34s %-10s %-14s %-24s %-36s %s\n' "first page, one-row change, ms" "$size" "$report" \
+            "$(firstpage "$work/jet.changed")" "$(minmed <"$work/export.ms") (mdb-export)" "<= 1.0x mdb-export"
+        printf '%-34s %-10s %-14s %-24s %-36s %s\n' "first page, unchanged, ms" "$size" "$report" \
+            "$(firstpage "$work/jet.same" skip)" "-" "-"
+        printf '%-34s %-10s %-14s %-24s %-36s %s\n' "native first page, one-row change" "$size" "$report" \
+            "$(firstpage "$work/native.changed")" "$(firstpage "$work/native.same" skip) (unchanged)" "close to unchanged"
+        printf '%-34s %-10s %-14s %-24s %-36s %s\n' "peak memory" "$size" "$report" "$(mb <"$work/jet.peak")" \
             "$(mb <"$work/native.peak") native, $(mb <"$work/export.peak") mdb-export" "<= 1.5x native"
     done
 done
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -13,13 +13,13 @@ namespace yvo::db {
 
 namespace {
 
-struct TableColumns {
+struct BillingColumns {
     const char* table;
     std::initializer_list<const char*> columns;
 };
 
-// The columns the stored queries read, by table.
-const TableColumns kBillingColumns[] = {
+// The columns the stored queries read, by table (the check reads no others).
+const BillingColumns kBillingColumns[] = {
     {"CLIENTS", {"ClientID", "first name", "last name", "company", "CNUM", "LNUM", "FNUM"}},
     {"TRANS", {"CLIENTID", "ProductCode", "DATE", "Total Amount Due", "Amount Paid"}},
     {"INEXTB", {"ProductCode", "DESCRIPTION", "TYPE"}},
@@ -83,24 +83,30 @@ public:
         const char* range;
         const char* expected; // what the column must hold, in words
     };
-    void checkValues(const Table& table, const std::vector<Rule>& rules) const {
+    // Whether every value of table keeps the rules and the amounts of sumColumns add up to what a sum
+    // may hold: one pass, cheap comparisons. When not, checkValues and checkSums find what breaks.
+    bool valuesAndSumsHold(const Table& table, const std::vector<Rule>& rules, const QStringList& sumColumns) const {
         // Numbers sort before text and text before binary data: when every column's least and
-        // greatest values are numbers in range, so are all the others. One pass, cheap comparisons.
-        QStringList bounds;
+        // greatest values are numbers in range, so are all the others.
+        QStringList conditions;
         for (const Rule& rule : rules) {
             for (const char* bound : {"min", "max"}) {
                 const QString v =
                     QStringLiteral("%1(%2)").arg(QLatin1String(bound), quoteIdentifier(rule.column));
-                bounds.append(QStringLiteral("(%1 IS NULL OR (typeof(%1) IN ('integer', 'real') AND %1 %2))")
-                                  .arg(v, QLatin1String(rule.range)));
+                conditions.append(QStringLiteral("(%1 IS NULL OR (typeof(%1) IN ('integer', 'real') AND %1 %2))")
+                                      .arg(v, QLatin1String(rule.range)));
             }
         }
+        for (const QString& column : sumColumns)
+            conditions.append(sumHolds(column));
         const SqliteStatement quick =
             prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2")
-                                    .arg(bounds.join(QStringLiteral(" AND ")), quoteIdentifier(table.name)));
-        if (checkSqlite(m_db, sqlite3_step(quick.get()), m_file) == SQLITE_ROW &&
-            sqlite3_column_int(quick.get(), 0) != 0)
-            return;
+                                    .arg(conditions.join(QStringLiteral(" AND ")), quoteIdentifier(table.name)));
+        return checkSqlite(m_db, sqlite3_step(quick.get()), m_file) == SQLITE_ROW &&
+               sqlite3_column_int(quick.get(), 0) != 0;
+    }
+
+    void checkValues(const Table& table, const std::vector<Rule>& rules) const {
 
         // Some value breaks a rule: find the first row that holds one, for the message.
         QStringList conditions;
@@ -134,8 +140,7 @@ public:
     void checkSums(const Table& table, const QStringList& columns) const {
         QStringList sums;
         for (const QString& column : columns)
-            sums.append(QStringLiteral("total(abs(%1 + 0.0)) <= %2")
-                            .arg(quoteIdentifier(column), QLatin1String(kSumLimit)));
+            sums.append(sumHolds(column));
         const SqliteStatement sum =
             prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2")
                                     .arg(sums.join(QStringLiteral(", ")), quoteIdentifier(table.name)));
@@ -187,6 +192,10 @@ public:
     }
 
 private:
+    static QString sumHolds(const QString& column) {
+        return QStringLiteral("total(abs(%1 + 0.0)) <= %2").arg(quoteIdentifier(column), QLatin1String(kSumLimit));
+    }
+
     // The row whose key is in the first column of row, in words.
     static QString rowName(const Table& table, sqlite3_stmt* row) {
         return table.key == QLatin1String("rowid")
@@ -235,10 +244,27 @@ private:
 
 } // namespace
 
+const TablesRead& billingTablesRead() {
+    static const TablesRead tables = [] {
+        TablesRead read;
+        for (const BillingColumns& wanted : kBillingColumns) {
+            const QString table = QString::fromLatin1(wanted.table);
+            QStringList columns;
+            // The category query selects every column of INEXTB (a table of a few rows): it is read whole.
+            if (table != QLatin1String("INEXTB"))
+                for (const char* column : wanted.columns)
+                    columns << QString::fromLatin1(column);
+            read.push_back({table, columns});
+        }
+        return read;
+    }();
+    return tables;
+}
+
 void checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName) {
     const Checker checker(snapshot.database(), fileName);
     std::vector<Table> tables;
-    for (const TableColumns& wanted : kBillingColumns) {
+    for (const BillingColumns& wanted : kBillingColumns) {
         Table table = checker.table(wanted.table);
         for (const char* column : wanted.columns)
             checker.column(table, column);
@@ -250,10 +276,12 @@ void checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName) {
     const QString date = checker.column(trans, "DATE");
     const QString due = checker.column(trans, "Total Amount Due");
     const QString paid = checker.column(trans, "Amount Paid");
-    checker.checkValues(
-        trans,
-        {{date, kDateRange, "dates"}, {due, kAmountRange, "amounts"}, {paid, kAmountRange, "amounts"}});
-    checker.checkSums(trans, {due, paid});
+    const std::vector<Checker::Rule> rules = {
+        {date, kDateRange, "dates"}, {due, kAmountRange, "amounts"}, {paid, kAmountRange, "amounts"}};
+    if (!checker.valuesAndSumsHold(trans, rules, {due, paid})) {
+        checker.checkValues(trans, rules);
+        checker.checkSums(trans, {due, paid});
+    }
     const QString clientId = checker.column(clients, "ClientID");
     checker.checkUnique(clients, clientId);
     checker.checkUnique(categories, checker.column(categories, "ProductCode"));

@@ -6,11 +6,16 @@
 // every transaction, and no ClientID or ProductCode twice. A report is thus never made from a file
 // whose rows would drop out of it, count twice or add up wrongly.
 
+#include "platform/db/TableColumns.h"
+
 #include <QString>
 
 namespace yvo::db {
 
 class FileSnapshot;
+
+// The tables and the columns of them that the report queries and this check read.
+const TablesRead& billingTablesRead();
 
 // Throws DbError with one message naming the file, and for a bad value the table, the column and
 // the first offending row's key (for sums too large, the column), e.g. "YVO.mdb has no table INEXTB". Marks TRANS.DATE as a date

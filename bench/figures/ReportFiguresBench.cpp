@@ -5,9 +5,12 @@
 //   bench-report-figures FILE REPORT sql            the SQL texts the command runs, dates filled in
 //   bench-report-figures FILE REPORT first-page N   the command's query opens, with the indexes it puts
 //                                                   in its snapshot, and its first page
-//   bench-report-figures FILE REPORT first-page-changed N
+//   bench-report-figures FILE REPORT first-page-changed N [A B]
 //                                                   the same, each time right after the file's time
-//                                                   has changed, so that the file is read again
+//                                                   has changed, so that the file is read again; with A
+//                                                   and B, right after the bytes of B, then of A, in
+//                                                   turn, were written over FILE (A and B the same data
+//                                                   but for one row: a one-row change)
 //   bench-report-figures FILE REPORT layout N       every page laid out; the rows alone walked
 //   bench-report-figures FILE REPORT pdf N [PAGES]  the first PAGES held pages written as PDF; as many
 //                                                   blank pages written by the same PDF writer
@@ -146,7 +149,7 @@ void writeBlankPages(int count, const QString& fileName) {
 int run(const QStringList& args) {
     if (args.size() < 4) {
         std::fprintf(stderr, "usage: bench-report-figures FILE REPORT "
-                             "sql|first-page|first-page-changed|layout|pdf|memory [N]\n");
+                             "sql|first-page|first-page-changed|layout|pdf|memory [N] [A B]\n");
         return 2;
     }
     const QString report = args.at(2);
@@ -169,9 +172,22 @@ int run(const QStringList& args) {
     }
     if (figure == QLatin1String("first-page") || figure == QLatin1String("first-page-changed")) {
         for (int i = 0; i < runs; ++i) {
-            if (figure == QLatin1String("first-page-changed")) {
+            if (figure == QLatin1String("first-page-changed") && args.size() > 6) {
+                // As if the billing program had just changed one row: the other state's bytes written
+                // over the file, in place.
+                QFile from(args.at(i % 2 == 0 ? 6 : 5));
+                QFile file(args.at(1));
+                bool written = from.open(QIODevice::ReadOnly) && file.open(QIODevice::ReadWrite) && file.resize(0);
+                for (QByteArray chunk; written && !(chunk = from.read(1 << 20)).isEmpty();)
+                    written = file.write(chunk) == chunk.size();
+                if (!written || !file.flush()) {
+                    std::fprintf(stderr, "bench-report-figures: cannot write %s over %s\n",
+                                 qPrintable(from.fileName()), qPrintable(args.at(1)));
+                    return 1;
+                }
+            } else if (figure == QLatin1String("first-page-changed")) {
                 // As if the billing program had just written the file: a new time is enough for the
-                // program to read it again (and an Access file is read whole whatever changed in it).
+                // program to read it again.
                 QFile file(args.at(1));
                 if (!file.open(QIODevice::ReadWrite) ||
                     !file.setFileTime(QFileInfo(file).lastModified().addSecs(1),

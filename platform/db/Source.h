@@ -5,6 +5,7 @@
 // converted by the reader program. A snapshot is read again only when the file changed.
 
 #include "platform/db/Sqlite.h"
+#include "platform/db/TableColumns.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -84,6 +85,10 @@ public:
     // What every fresh snapshot must pass before it is used; throws DbError with the user's message.
     using Check = std::function<void(FileSnapshot&)>;
     void setCheck(Check check) { m_check = std::move(check); }
+    // The tables and columns the owner's queries and check read. A source that converts the file copies
+    // only these (with none named, what its own options say); a native file is copied whole.
+    void setTablesRead(TablesRead tables) { m_tablesRead = std::move(tables); }
+    const TablesRead& tablesRead() const { return m_tablesRead; }
     // The report indexes every fresh snapshot is given.
     void setReportIndexes(ReportIndexSet indexes) {
         m_reportIndexes = std::make_shared<const ReportIndexSet>(std::move(indexes));
@@ -106,6 +111,7 @@ protected:
 private:
     QString m_fileName;
     Check m_check;
+    TablesRead m_tablesRead;
     std::shared_ptr<const ReportIndexSet> m_reportIndexes;
     std::shared_ptr<const FileSnapshot> m_current;
     QByteArray m_stamp; // of the state m_current was read from

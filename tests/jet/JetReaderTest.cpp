@@ -108,7 +108,7 @@ TEST(JetDates, OutsideTheRangeOfMdbExportAsTheFileDescribesThem) {
         GTEST_SKIP() << why;
     const QString folder = yvo::test::jetTestDataFolder();
     yvo::db::JetReadOptions dateTable;
-    dateTable.tables = QStringList{QStringLiteral("datetest")};
+    dateTable.tables = {{QStringLiteral("datetest"), {}}};
     const auto source =
         yvo::db::openJetSource(QDir(folder).filePath(QStringLiteral("DateTestDatabase.mdb")), dateTable);
     const yvo::test::SqliteTable table = yvo::test::selectAll(source->database(), QStringLiteral("DateTest"));
@@ -149,6 +149,29 @@ TEST(JetDates, OutsideTheRangeOfMdbExportAsTheFileDescribesThem) {
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ((*found)[std::size_t(c + 1)].toDouble(), double(base.daysTo(row.dates[c])))
                 << "column " << c;
+    }
+}
+
+// A table named with columns is copied with those alone (names ignoring case, in the file's order, a
+// column the file lacks left out), their values as in the whole copy.
+TEST(JetColumns, OnlyTheNamedColumnsAreCopied) {
+    if (const std::string why = yvo::test::jetTestsCannotRun(); !why.empty())
+        GTEST_SKIP() << why;
+    const QString file = QDir(yvo::test::jetTestDataFolder()).filePath(QStringLiteral("DateTestDatabase.mdb"));
+    yvo::db::JetReadOptions whole;
+    whole.tables = {{QStringLiteral("DateTest"), {}}};
+    yvo::db::JetReadOptions some;
+    some.tables = {{QStringLiteral("datetest"),
+                    {QStringLiteral("shorttextcol"), QStringLiteral("IDCol"), QStringLiteral("NoSuchCol")}}};
+    const yvo::test::SqliteTable all =
+        yvo::test::selectAll(yvo::db::openJetSource(file, whole)->database(), QStringLiteral("DateTest"));
+    const yvo::test::SqliteTable chosen =
+        yvo::test::selectAll(yvo::db::openJetSource(file, some)->database(), QStringLiteral("DateTest"));
+    ASSERT_EQ(chosen.columns, (std::vector<QString>{"IDCol", "ShortTextCol"}));
+    ASSERT_EQ(chosen.rows.size(), all.rows.size());
+    for (std::size_t r = 0; r < all.rows.size(); ++r) {
+        EXPECT_EQ(chosen.rows[r][0], all.rows[r][0]);
+        EXPECT_EQ(chosen.rows[r][1], all.rows[r][5]);
     }
 }
 

@@ -13,7 +13,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -75,7 +77,7 @@ struct DamagedFile {
     std::function<QByteArray(const QByteArray&)> make;
     const char* reason; // expected in the message, or "" when any reason will do
     std::chrono::milliseconds timeLimit = JetReadOptions().timeLimit;
-    QStringList tables = JetReadOptions().tables;
+    yvo::db::TablesRead tables = JetReadOptions().tables;
 };
 
 void PrintTo(const DamagedFile& c, std::ostream* out) {
@@ -154,7 +156,7 @@ const DamagedFile damagedFiles[] = {
      [](const QByteArray& f) { return f.left(1600000); },
      "table Umsätze is damaged: 412 of its 830 rows could be read",
      JetReadOptions().timeLimit,
-     {"Umsätze"}},
+     {{QStringLiteral("Umsätze"), {}}}},
     // Its table definition's column "DateCol" renamed "TimeCol" (byte 73979, UTF-16): one name twice, which
     // the copy's CREATE TABLE refuses.
     {"DamagedTableDefinition",
@@ -165,7 +167,7 @@ const DamagedFile damagedFiles[] = {
      },
      "table DateTest is damaged",
      JetReadOptions().timeLimit,
-     {"DateTest"}},
+     {{QStringLiteral("DateTest"), {}}}},
     {"ValidWithoutBillingTables", "nwind.mdb", [](const QByteArray& f) { return f; },
      "it has no table CLIENTS"},
 };
@@ -297,18 +299,61 @@ TEST_F(ChangingFile, IsReadAgainOnlyWhenItChanged) {
     EXPECT_EQ(linesIn(log), 3) << "a new modification time alone means a new state";
 }
 
-TEST_F(ChangingFile, ThatChangedOnceWhileReadIsReadAgain) {
-    useReader(QStringLiteral("if [ ! -e '%1.once' ]; then : > '%1.once'; echo more >> \"$1\"; fi").arg(log));
+// The reader works on a private copy: a change while it runs leaves the snapshot one whole state (the
+// one copied), and the next snapshot reads the new one.
+TEST_F(ChangingFile, ChangedWhileTheReaderRunsIsReadAgainNextTime) {
+    useReader(QStringLiteral("if [ ! -e '%1.once' ]; then : > '%1.once'; echo more >> '%2'; fi").arg(log, file));
     const auto source = yvo::db::openJetSource(file, options);
+    EXPECT_EQ(linesIn(log), 1) << "the copy read is kept, though the file changed meanwhile";
     EXPECT_EQ(yvo::test::selectAll(source->database(), QStringLiteral("DateTest")).rows.size(), 6u);
+    EXPECT_EQ(linesIn(log), 2) << "the changed file is read again";
+    source->database();
     EXPECT_EQ(linesIn(log), 2);
 }
 
-TEST_F(ChangingFile, ThatKeepsChangingWhileReadIsAClearError) {
-    useReader(QStringLiteral("echo more >> \"$1\""));
+// A writer that changes bytes in place within the tick of the file's time leaves size and time as
+// they were: a file written a moment before is compared byte for byte with its copy.
+TEST_F(ChangingFile, ChangedInPlaceWithinOneTickIsCopiedAgain) {
+    useReader(QString());
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    int changes = 0;
+    options.afterCopy = [&] {
+        if (changes++ > 0)
+            return;
+        QFile changed(file);
+        ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+        const qint64 at = changed.readAll().indexOf("Year 9999");
+        ASSERT_GT(at, 0);
+        changed.seek(at);
+        changed.write("Year 8888");
+        changed.close();
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+    };
+    const auto source = yvo::db::openJetSource(file, options);
+    const yvo::test::SqliteTable table = yvo::test::selectAll(source->database(), QStringLiteral("DateTest"));
+    const auto row = std::find_if(table.rows.begin(), table.rows.end(),
+                                  [](const std::vector<QVariant>& r) { return r[0].toLongLong() == 2; });
+    ASSERT_NE(row, table.rows.end());
+    EXPECT_EQ((*row)[4].toString().toStdString(), "Year 8888") << "the state after the change, whole";
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(linesIn(log), 1) << "the reader runs only over a copy that matches the file";
+}
+
+TEST_F(ChangingFile, ThatKeepsChangingWhileCopiedIsAClearError) {
+    useReader(QString());
+    int copies = 0;
+    options.afterCopy = [&] {
+        ++copies;
+        QFile changed(file);
+        ASSERT_TRUE(changed.open(QIODevice::Append));
+        changed.write("more\n");
+    };
     EXPECT_EQ(openError(file, options).toStdString(),
               "YVO.mdb could not be read: it kept changing while it was read");
-    EXPECT_EQ(linesIn(log), options.attempts);
+    EXPECT_EQ(copies, options.attempts);
+    EXPECT_EQ(linesIn(log), 0);
 }
 
 } // namespace

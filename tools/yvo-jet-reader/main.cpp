@@ -1,5 +1,6 @@
-// yvo-jet-reader IN OUT [TABLE...]: copies the tables of the Access file IN (every table, or the ones
-// named, matched ignoring case) into the new SQLite file OUT, with the billing file's value model.
+// yvo-jet-reader IN OUT [TABLE[:COLUMN,...]...]: copies the tables of the Access file IN (every table,
+// or the ones named, matched ignoring case; of a table named with columns, only those) into the new
+// SQLite file OUT, with the billing file's value model.
 // The program runs it as a child process, so that libmdb crashing or looping on a damaged file cannot
 // take the program with it. Exit code 0 on success; otherwise 1 and a last line on standard error
 // "yvo-jet-reader: <reason>".
@@ -27,10 +28,11 @@ namespace {
 const yvo::cli::Program kProgram{
     .name = "yvo-jet-reader",
     .summary = "copy tables of an Access file into a new SQLite file",
-    .synopsis = {"IN.mdb OUT.sqlite [TABLE...]"},
+    .synopsis = {"IN.mdb OUT.sqlite [TABLE[:COLUMN,...]...]"},
     .description =
         "Copies the tables of the Access file IN.mdb (every table, or the ones named, matched ignoring\n"
-        "case) into the new SQLite file OUT.sqlite. Corvessa Report Generator runs it to read an Access\n"
+        "case) into the new SQLite file OUT.sqlite; of a table named with a colon and columns, only those\n"
+        "columns (the ones it has). Corvessa Report Generator runs it to read an Access\n"
         "billing file; use yvo-convert to convert a file by hand.",
     .minArguments = 2,
     .maxArguments = -1,
@@ -55,14 +57,22 @@ int main(int argc, char** argv) {
     const std::vector<std::string>& names = arguments.arguments();
     const QString in = QString::fromLocal8Bit(names[0].c_str());
     const QString out = QString::fromLocal8Bit(names[1].c_str());
-    QStringList tables;
-    for (std::size_t i = 2; i < names.size(); ++i)
-        tables << QString::fromLocal8Bit(names[i].c_str());
+    yvo::db::TablesRead tables;
+    for (std::size_t i = 2; i < names.size(); ++i) {
+        const QString named = QString::fromLocal8Bit(names[i].c_str());
+        const qsizetype colon = named.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            tables.push_back({named, {}});
+        else
+            tables.push_back({named.left(colon), named.mid(colon + 1).split(QLatin1Char(','))});
+    }
     try {
         if (QFileInfo::exists(out))
             throw yvo::db::DbError(QStringLiteral("%1 exists already").arg(out));
         const auto file = yvo::db::jet::JetFile::open(in);
-        const yvo::db::SqliteDb copy = yvo::db::openSqlite(out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        // One thread writes the copy: no locking inside SQLite.
+        const yvo::db::SqliteDb copy =
+            yvo::db::openSqlite(out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
         yvo::db::execSqlite(copy.get(), QStringLiteral("PRAGMA journal_mode = OFF"));
         yvo::db::execSqlite(copy.get(), QStringLiteral("PRAGMA synchronous = OFF"));
         file->copyTo(copy.get(), tables);

@@ -350,7 +350,8 @@ struct JetFile::Impl {
                 break;
             }
         }
-        checkSqlite(target, rc, QStringLiteral("copying table %1").arg(table));
+        if (rc != SQLITE_OK) // the message is made only when it is needed: this runs for every value
+            checkSqlite(target, rc, QStringLiteral("copying table %1").arg(table));
     }
 
     static int bindText(sqlite3_stmt* insert, int parameter, const QByteArray& utf8) {
@@ -362,21 +363,28 @@ struct JetFile::Impl {
                                    SQLITE_TRANSIENT);
     }
 
-    CopiedTable copy(MdbCatalogEntry* entry, sqlite3* target) const {
+    CopiedTable copy(MdbCatalogEntry* entry, const QStringList& wanted, sqlite3* target) const {
         const QString name = QString::fromUtf8(entry->object_name);
         TablePtr table(mdb_read_table(entry));
         if (!table || !mdb_read_columns(table.get()) || table->num_cols == 0 || !table->columns)
             damaged(name);
 
         std::vector<Column> columns;
+        // The parameter of each of the file's columns in the insert, or 0 when it is not copied.
+        std::vector<int> parameterOf(table->num_cols, 0);
         QStringList definitions;
         for (guint i = 0; i < table->num_cols; ++i) {
             const auto* col = static_cast<const MdbColumn*>(g_ptr_array_index(table->columns, i));
             const Column column{QString::fromUtf8(col->name), kindOf(col->col_type), col->col_scale};
+            if (!wanted.isEmpty() && !wanted.contains(column.name, Qt::CaseInsensitive))
+                continue;
             definitions << quoteIdentifier(column.name) + QLatin1Char(' ') +
                                QLatin1String(declaredType(column.kind));
             columns.push_back(column);
+            parameterOf[i] = int(columns.size());
         }
+        if (columns.empty()) // none of the named columns: the caller's check names what is missing
+            definitions << QStringLiteral("\"yvo_no_column\"");
         // A definition SQLite refuses (two columns of one name, say) comes from a damaged catalogue:
         // say so, rather than show the statement made of its bytes.
         const QByteArray create = QStringLiteral("CREATE TABLE %1 (%2)")
@@ -385,14 +393,14 @@ struct JetFile::Impl {
         if (sqlite3_exec(target, create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             damaged(name);
         QStringList parameters;
-        for (std::size_t i = 0; i < columns.size(); ++i)
+        for (std::size_t i = 0; i < std::max<std::size_t>(columns.size(), 1); ++i)
             parameters << QStringLiteral("?");
         const SqliteStatement insert = prepareSqlite(
             target,
             QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoteIdentifier(name), parameters.join(",")));
 
         CopiedTable copied{name, int(columns.size()), 0};
-        std::vector<MdbField> fields(columns.size());
+        std::vector<MdbField> fields(parameterOf.size());
         MdbHandle* handle = mdb.get();
         mdb_rewind_table(table.get());
         while (mdb_fetch_row(table.get())) {
@@ -403,13 +411,14 @@ struct JetFile::Impl {
                 damaged(name);
             if (mdb_crack_row(table.get(), start & rowOffsetMask, size, fields.data()) < 0)
                 damaged(name);
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-                const MdbField& field = fields[i];
-                if (field.colnum < 0 || std::size_t(field.colnum) >= columns.size())
+            for (const MdbField& field : fields) {
+                if (field.colnum < 0 || std::size_t(field.colnum) >= parameterOf.size())
                     damaged(name);
-                bind(target, insert.get(), field.colnum + 1, columns[std::size_t(field.colnum)], field, name);
+                if (const int parameter = parameterOf[std::size_t(field.colnum)]; parameter > 0)
+                    bind(target, insert.get(), parameter, columns[std::size_t(parameter - 1)], field, name);
             }
-            checkSqlite(target, sqlite3_step(insert.get()), QStringLiteral("copying table %1").arg(name));
+            if (const int rc = sqlite3_step(insert.get()); rc != SQLITE_DONE)
+                checkSqlite(target, rc, QStringLiteral("copying table %1").arg(name));
             sqlite3_reset(insert.get());
             ++copied.rows;
         }
@@ -481,25 +490,26 @@ QStringList JetFile::tableNames() const {
     return names;
 }
 
-std::vector<CopiedTable> JetFile::copyTo(sqlite3* target, const QStringList& tables) {
+std::vector<CopiedTable> JetFile::copyTo(sqlite3* target, const TablesRead& tables) {
     const std::vector<MdbCatalogEntry*> catalog = m_impl->userTables();
-    std::vector<MdbCatalogEntry*> chosen;
-    if (tables.isEmpty())
-        chosen = catalog;
-    for (const QString& wanted : tables) {
+    std::vector<std::pair<MdbCatalogEntry*, QStringList>> chosen;
+    if (tables.empty())
+        for (MdbCatalogEntry* entry : catalog)
+            chosen.emplace_back(entry, QStringList());
+    for (const TableColumns& wanted : tables) {
         const auto found = std::find_if(catalog.begin(), catalog.end(), [&](MdbCatalogEntry* entry) {
-            return QString::fromUtf8(entry->object_name).compare(wanted, Qt::CaseInsensitive) == 0;
+            return QString::fromUtf8(entry->object_name).compare(wanted.table, Qt::CaseInsensitive) == 0;
         });
         if (found == catalog.end())
-            throw DbError(QStringLiteral("it has no table %1").arg(wanted));
-        chosen.push_back(*found);
+            throw DbError(QStringLiteral("it has no table %1").arg(wanted.table));
+        chosen.emplace_back(*found, wanted.columns);
     }
 
     std::vector<CopiedTable> copied;
     copied.reserve(chosen.size());
     Transaction transaction(target);
-    for (MdbCatalogEntry* entry : chosen)
-        copied.push_back(m_impl->copy(entry, target));
+    for (const auto& [entry, columns] : chosen)
+        copied.push_back(m_impl->copy(entry, columns, target));
     transaction.commit();
     return copied;
 }

@@ -20,6 +20,8 @@
 // as many rows as their definitions count, or the file is damaged. libmdb crashes or loops on some
 // damaged files, so the program runs this in a process of its own (yvo-jet-reader).
 
+#include "platform/db/TableColumns.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -55,9 +57,11 @@ public:
     QStringList tableNames() const;
 
     // Creates and fills one table of target per named table, matched ignoring case, in the order
-    // given; an empty list copies every user table. Runs in one transaction of target.
+    // given; an empty list copies every user table. A table's copy holds the named columns it has, in
+    // the file's order (a column the file lacks is left out, for the caller's check to name), or every
+    // column when none is named. Runs in one transaction of target.
     // Throws DbError: "it has no table X", "table X is damaged", or the SQLite error.
-    std::vector<CopiedTable> copyTo(sqlite3* target, const QStringList& tables = {});
+    std::vector<CopiedTable> copyTo(sqlite3* target, const TablesRead& tables = {});
 
 private:
     struct Impl;

@@ -6,11 +6,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <filesystem>
+#include <cstring>
+#include <ctime>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <thread>
 
 namespace yvo::db {
 
@@ -20,10 +24,24 @@ using yvo::db::SqliteDb;
 
 // What tells one state of the file from another.
 struct FileStamp {
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type modified;
+    qint64 device = 0;
+    qint64 inode = 0;
+    qint64 size = 0;
+    qint64 seconds = 0;
+    qint64 nanoseconds = 0;
     bool operator==(const FileStamp&) const = default;
 };
+
+// A file whose time is this close to the moment its copy began may have been written again within
+// the same tick of the file system's clock (a coarse clock, or seconds on some file systems), so an
+// unchanged time does not prove unchanged bytes.
+constexpr qint64 kRacyNanoseconds = 2'000'000'000;
+
+qint64 coarseNowNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 // The last line the reader wrote to its error output, without its program-name prefix, in printable
 // characters and of a readable length.
@@ -49,28 +67,36 @@ public:
 protected:
     QByteArray stamp() const override {
         const FileStamp now = fileStamp();
-        QByteArray bytes(reinterpret_cast<const char*>(&now.size), sizeof now.size);
-        const auto ticks = now.modified.time_since_epoch().count();
-        bytes.append(reinterpret_cast<const char*>(&ticks), sizeof ticks);
-        return bytes;
+        return QByteArray(reinterpret_cast<const char*>(&now), sizeof now);
     }
 
+    // The file's bytes are first copied to a private file in one quick pass, and kept only when the
+    // file is the same before and after (by its stamp, and for a file written a moment before, by its
+    // bytes read again); the reader then takes its time over the private file. So a snapshot is always
+    // one state of the file, and the file is never read for long.
     std::unique_ptr<FileSnapshot> read(QByteArray& readStamp) override {
+        QTemporaryDir folder;
+        if (!folder.isValid())
+            fail(QStringLiteral("no temporary folder for the copy: %1").arg(folder.errorString()));
+        const io::TemporaryPath folderOnSignal(folder.path());
+        const QString bytesFile = folder.filePath(QStringLiteral("file.mdb"));
+        const io::TemporaryPath bytesOnSignal(bytesFile);
         for (int attempt = 0; attempt < std::max(1, m_options.attempts); ++attempt) {
-            const QByteArray before = stamp();
-            SqliteDb copy;
-            try {
-                copy = readCopy();
-            } catch (const DbError&) {
-                // A file that changed under the reader may just have been half written: try again.
-                if (stamp() == before)
-                    throw;
+            // A copy takes a moment: let a burst of writes end before the next.
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50) * attempt);
+            const FileStamp before = fileStamp();
+            const qint64 began = coarseNowNanoseconds();
+            copyFileBytes(bytesFile);
+            if (m_options.afterCopy)
+                m_options.afterCopy();
+            if (fileStamp() != before)
                 continue;
-            }
-            if (stamp() == before) {
-                readStamp = before;
-                return std::make_unique<FileSnapshot>(std::move(copy));
-            }
+            const qint64 modified = before.seconds * 1'000'000'000 + before.nanoseconds;
+            if (modified > began - kRacyNanoseconds && !sameBytes(bytesFile))
+                continue;
+            readStamp = QByteArray(reinterpret_cast<const char*>(&before), sizeof before);
+            return std::make_unique<FileSnapshot>(readCopy(folder, bytesFile));
         }
         fail(QStringLiteral("it kept changing while it was read"));
     }
@@ -82,16 +108,63 @@ private:
     }
 
     FileStamp fileStamp() const {
-        const std::filesystem::path path(fileName().toStdU16String());
-        std::error_code error;
-        FileStamp result;
-        result.size = std::filesystem::file_size(path, error);
-        if (!error)
-            result.modified = std::filesystem::last_write_time(path, error);
-        if (error)
+        struct stat info {};
+        if (::stat(QFile::encodeName(fileName()).constData(), &info) != 0 || !S_ISREG(info.st_mode))
             fail(QStringLiteral("the file does not exist or cannot be opened"));
-        return result;
+        return {qint64(info.st_dev), qint64(info.st_ino), qint64(info.st_size), qint64(info.st_mtim.tv_sec),
+                qint64(info.st_mtim.tv_nsec)};
     }
+
+    static constexpr qint64 kChunk = qint64(1) << 20;
+
+    void openForReading(QFile& file) const {
+        file.setFileName(fileName());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            fail(QStringLiteral("the file does not exist or cannot be opened"));
+    }
+
+    // The file's bytes, in large reads, into the private file target.
+    void copyFileBytes(const QString& target) const {
+        QFile in;
+        openForReading(in);
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail(QStringLiteral("no temporary file for the copy: %1").arg(out.errorString()));
+        QByteArray chunk(kChunk, Qt::Uninitialized);
+        for (;;) {
+            const qint64 got = in.read(chunk.data(), kChunk);
+            if (got < 0)
+                fail(QStringLiteral("the file cannot be read: %1").arg(in.errorString()));
+            if (got == 0)
+                break;
+            if (out.write(chunk.constData(), got) != got)
+                fail(QStringLiteral("no room for the copy: %1").arg(out.errorString()));
+        }
+        if (!out.flush())
+            fail(QStringLiteral("no room for the copy: %1").arg(out.errorString()));
+    }
+
+    // Whether the file holds the bytes of the private copy now.
+    bool sameBytes(const QString& copy) const {
+        QFile in;
+        openForReading(in);
+        QFile kept(copy);
+        if (!kept.open(QIODevice::ReadOnly) || kept.size() != in.size())
+            return false;
+        QByteArray a(kChunk, Qt::Uninitialized);
+        QByteArray b(kChunk, Qt::Uninitialized);
+        for (;;) {
+            const qint64 got = in.read(a.data(), kChunk);
+            if (got < 0 || kept.read(b.data(), kChunk) != got)
+                return false;
+            if (got == 0)
+                return true;
+            if (std::memcmp(a.constData(), b.constData(), std::size_t(got)) != 0)
+                return false;
+        }
+    }
+
+    const TablesRead& tables() const { return tablesRead().empty() ? m_options.tables : tablesRead(); }
 
     QString readerProgram() const {
         if (!m_options.readerProgram.isEmpty())
@@ -99,19 +172,16 @@ private:
         return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("yvo-jet-reader"));
     }
 
-    // Runs the reader into a temporary file and loads its copy into memory.
-    SqliteDb readCopy() const {
-        QTemporaryDir folder;
-        if (!folder.isValid())
-            fail(QStringLiteral("no temporary folder for the copy: %1").arg(folder.errorString()));
+    // Runs the reader over the private copy of the file's bytes into an SQLite file and loads that
+    // into memory.
+    SqliteDb readCopy(const QTemporaryDir& folder, const QString& bytesFile) const {
         const QString copyFile = folder.filePath(QStringLiteral("copy.sqlite"));
-        const io::TemporaryPath folderOnSignal(folder.path());
         const io::TemporaryPath copyOnSignal(copyFile);
-        runReader(copyFile);
+        runReader(bytesFile, copyFile);
         return loadCopy(copyFile);
     }
 
-    void runReader(const QString& copyFile) const {
+    void runReader(const QString& bytesFile, const QString& copyFile) const {
         QProcess reader;
         // libmdb reads these: an empty part of MDBPATH makes it loop for ever, the others change
         // its text encoding and debugging output.
@@ -128,8 +198,11 @@ private:
             if (errorOutput.size() > kept)
                 errorOutput = errorOutput.right(kept);
         });
-        reader.start(readerProgram(),
-                     QStringList{fileName(), QFileInfo(copyFile).absoluteFilePath()} + m_options.tables);
+        QStringList arguments{QFileInfo(bytesFile).absoluteFilePath(), QFileInfo(copyFile).absoluteFilePath()};
+        for (const TableColumns& table : tables())
+            arguments << (table.columns.isEmpty() ? table.table
+                                                  : table.table + QLatin1Char(':') + table.columns.join(','));
+        reader.start(readerProgram(), arguments);
         if (!reader.waitForStarted())
             fail(QStringLiteral("the reader program %1 cannot be started").arg(readerProgram()));
         if (!reader.waitForFinished(int(m_options.timeLimit.count()))) {
@@ -187,11 +260,11 @@ private:
         const yvo::db::SqliteStatement find = yvo::db::prepareSqlite(
             copy,
             QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
-        for (const QString& table : m_options.tables) {
-            const QByteArray name = table.toUtf8();
+        for (const TableColumns& table : tables()) {
+            const QByteArray name = table.table.toUtf8();
             sqlite3_bind_text(find.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
             if (!firstRow(find.get()))
-                damagedCopy(QStringLiteral("table %1 is missing").arg(table));
+                damagedCopy(QStringLiteral("table %1 is missing").arg(table.table));
             sqlite3_reset(find.get());
         }
     }
