@@ -340,6 +340,18 @@ void PageView::setMatches(std::function<std::vector<Match>(int page)> matchesOn)
     viewport()->update();
 }
 
+void PageView::setOverlay(Overlay overlay) {
+    m_overlay = std::move(overlay);
+    viewport()->update();
+}
+
+QRect PageView::viewRect(int page, const QRectF& mm) const {
+    const double k = dotsPerMm();
+    const QPoint origin(pageLeft() - horizontalScrollBar()->value(), pageTop(page) - verticalScrollBar()->value());
+    return QRectF(origin.x() + mm.left() * k, origin.y() + mm.top() * k, mm.width() * k, mm.height() * k)
+        .toAlignedRect();
+}
+
 void PageView::setCurrentMatch(int page, QRectF rect) {
     m_matchPage = page;
     m_matchRect = rect;
@@ -398,6 +410,11 @@ void PageView::paintEvent(QPaintEvent* event) {
             painter.setClipRect(area & event->rect());
             painter.translate(area.topLeft());
             report::paintPage(painter, *m_document.page(index), k);
+            painter.restore();
+        }
+        if (m_overlay) {
+            painter.save();
+            m_overlay(painter, index, area, k);
             painter.restore();
         }
         if (!m_matchesOn)
