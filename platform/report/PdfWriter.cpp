@@ -4,6 +4,7 @@
 #include "platform/report/Layout.h"
 #include "platform/report/Page.h"
 #include "platform/report/PageRecords.h"
+#include "platform/report/PdfOutline.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -433,6 +434,7 @@ private:
     const TextStyles* m_styles = nullptr;
     std::deque<EmbeddedFont> m_fonts;
     std::deque<FontResource> m_resources;
+    PdfOutline m_outline; // the groups, as bookmarks
 };
 
 Writer::Writer(QIODevice& device, const QString& fileName, const PdfInfo& info)
@@ -735,6 +737,7 @@ void Writer::write(const Page& page) {
     put(dictionary);
     end();
     m_pages.push_back(object);
+    m_outline.add(page, object, m_height);
 }
 
 void Writer::appendRect(QByteArray& out, const QRectF& rect) {
@@ -1300,10 +1303,21 @@ void Writer::finish() {
         intents = "/OutputIntents[" + QByteArray::number(intent) + " 0 R]";
     }
 
+    QByteArray outlines;
+    if (!m_outline.empty())
+        outlines = "/Outlines " +
+                   QByteArray::number(m_outline.write([this] { return reserve(); },
+                                                      [this](int object, const QByteArray& dictionary) {
+                                                          begin(object);
+                                                          put(dictionary);
+                                                          end();
+                                                      })) +
+                   " 0 R/PageMode/UseOutlines";
+
     const int catalog = reserve();
     begin(catalog);
     put("<</Type/Catalog/Pages " + QByteArray::number(root) + " 0 R/Metadata " +
-        QByteArray::number(metadata) + " 0 R" + intents + ">>");
+        QByteArray::number(metadata) + " 0 R" + intents + outlines + ">>");
     end();
 
     const QByteArray date = "(D:" + m_created.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)";
