@@ -39,4 +39,8 @@ struct TransactionsChoice {
 // "1/1/2025 to 3/31/2025": a report's dates in the short date format, as a saved copy is named.
 QString dateRangeText(const QDate& start, const QDate& end);
 
+// "Anna Smith, Acme": a client's names as a report's caption or a link's text names the client;
+// empty names are left out.
+QString clientName(const QString& first, const QString& last, const QString& company);
+
 } // namespace yvo::app

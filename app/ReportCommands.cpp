@@ -32,8 +32,8 @@ QString paidDateText(const ReportChoice& choice) {
     return QStringLiteral("Paid date between ") + dateRangeText(choice.start, choice.end);
 }
 
-// "Anna Smith, Acme": a client's names as the Detailed report shows them.
-QString clientName(db::Query& query) {
+// The client's names of a query's current row as the Detailed report shows them.
+QString shownClientName(db::Query& query) {
     QString first = query.fieldByName(u"FirstName").asString();
     QString last = query.fieldByName(u"LastName").asString();
     QString company = query.fieldByName(u"company").asString();
@@ -43,14 +43,7 @@ QString clientName(db::Query& query) {
         RestoreLeadingDigit(last);
     if (query.fieldByName(u"CNUM").asBoolean())
         RestoreLeadingDigit(company);
-    QStringList names;
-    for (const QString& name : {first, last})
-        if (!name.isEmpty())
-            names << name;
-    QString text = names.join(QLatin1Char(' '));
-    if (!company.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + company;
-    return text;
+    return clientName(first, last, company);
 }
 
 // The links of a report's rows for the length of its preview: they keep their snapshot alive, which
@@ -128,7 +121,8 @@ void ReportCommands::ComputeNetIncome(const ReportChoice& choice) {
     m_netIncomeText = netIncomeLine(income, expense);
 }
 
-void ReportCommands::detailedReport(const ReportChoice& choice, std::shared_ptr<const db::FileSnapshot> snapshot) {
+void ReportCommands::detailedReport(const ReportChoice& choice,
+                                    std::shared_ptr<const db::FileSnapshot> snapshot) {
     if (FrptDetail->QRClient->isGenerating())
         return;
     // Building the indexes would cost what they save the totals query; the file's own serve.
@@ -141,12 +135,13 @@ void ReportCommands::detailedReport(const ReportChoice& choice, std::shared_ptr<
         QStringLiteral("Detailed Report ") + dateRangeText(choice.start, choice.end);
     FrptDetail->QRClient->caption = FrptDetail->PaidDateText;
     FrptDetail->QRClient->billingFile = billingFileName(*dmYVO->ADOC);
-    const LinksDuringPreview links(*FrptDetail->QRClient,
-                                   detailedLinks(linkCommands(), *dmYVO->QDetailReport, choice, dmYVO->ADOC->snapshot()));
+    const LinksDuringPreview links(*FrptDetail->QRClient, detailedLinks(linkCommands(), *dmYVO->QDetailReport,
+                                                                        choice, dmYVO->ADOC->snapshot()));
     report::preview(*FrptDetail->QRClient, [] { return FrptDetail->exportTable(); });
 }
 
-void ReportCommands::summaryReport(const ReportChoice& choice, std::shared_ptr<const db::FileSnapshot> snapshot) {
+void ReportCommands::summaryReport(const ReportChoice& choice,
+                                   std::shared_ptr<const db::FileSnapshot> snapshot) {
     if (FRptSummary->QRCat->isGenerating())
         return;
     // The indexes spare both queries their sort of every transaction of the range.
@@ -159,8 +154,8 @@ void ReportCommands::summaryReport(const ReportChoice& choice, std::shared_ptr<c
         QStringLiteral("Summary Report ") + dateRangeText(choice.start, choice.end);
     FRptSummary->QRCat->caption = FRptSummary->PaidDateText;
     FRptSummary->QRCat->billingFile = billingFileName(*dmYVO->ADOC);
-    const LinksDuringPreview links(*FRptSummary->QRCat,
-                                   summaryLinks(linkCommands(), *dmYVO->QSummary, choice, dmYVO->ADOC->snapshot()));
+    const LinksDuringPreview links(
+        *FRptSummary->QRCat, summaryLinks(linkCommands(), *dmYVO->QSummary, choice, dmYVO->ADOC->snapshot()));
     report::preview(*FRptSummary->QRCat, [] { return FRptSummary->exportTable(); });
 }
 
@@ -171,13 +166,16 @@ void ReportCommands::openInvoices() {
     dmOpenAccount->QOpenAccount->close();
     dmOpenAccount->QOpenAccount->open();
     FRptOpenAccount->QRopenAccount->billingFile = billingFileName(*dmOpenAccount->ADOC);
-    const LinksDuringPreview links(*FRptOpenAccount->QRopenAccount,
-                                   openInvoiceLinks(linkCommands(), *dmOpenAccount->QOpenAccount, dmOpenAccount->ADOC->snapshot()));
+    const LinksDuringPreview links(
+        *FRptOpenAccount->QRopenAccount,
+        openInvoiceLinks(linkCommands(), *dmOpenAccount->QOpenAccount, dmOpenAccount->ADOC->snapshot()));
     report::preview(*FRptOpenAccount->QRopenAccount, [] { return FRptOpenAccount->exportTable(); });
 }
 
 LinkCommands ReportCommands::linkCommands() {
-    return {[this](const ReportChoice& choice, SnapshotPtr snapshot) { detailedReport(choice, std::move(snapshot)); },
+    return {[this](const ReportChoice& choice, SnapshotPtr snapshot) {
+                detailedReport(choice, std::move(snapshot));
+            },
             [this](const TransactionsChoice& choice, SnapshotPtr snapshot) {
                 transactions(choice, std::move(snapshot));
             }};
@@ -203,7 +201,7 @@ void ReportCommands::transactions(const TransactionsChoice& choice,
         lookUp.sql().assign(data::clientSql(choice.clients.front()));
         lookUp.open();
         if (!lookUp.eof())
-            client = clientName(lookUp);
+            client = shownClientName(lookUp);
         lookUp.close();
     }
     lookUp.sql().assign(data::categoriesSql(choice.productCodes));
@@ -225,8 +223,9 @@ void ReportCommands::transactions(const TransactionsChoice& choice,
     m_transactionsForm->ClientText = client + QStringLiteral(": ") + categories.join(QStringLiteral(", "));
     m_transactionsForm->PaidDateText =
         withDates ? paidDateText({*choice.start, *choice.end, {}, {}}) : QStringLiteral("All dates");
-    list.documentName = QStringLiteral("Client Transactions ") + client +
-                        (withDates ? QStringLiteral(" ") + dateRangeText(*choice.start, *choice.end) : QString());
+    list.documentName =
+        QStringLiteral("Client Transactions ") + client +
+        (withDates ? QStringLiteral(" ") + dateRangeText(*choice.start, *choice.end) : QString());
     list.caption = m_transactionsForm->ClientText + QStringLiteral(", ") + m_transactionsForm->PaidDateText;
     list.billingFile = billingFileName(*dmYVO->ADOC);
     TFRptTransactions* form = m_transactionsForm.get();

@@ -7,9 +7,9 @@
 // A Detailed or Summary command, in this order: prepares its query from the pristine SQL with the
 // ticked categories and the two dates, and opens it; builds the income and expense totals line from
 // the same snapshot of the billing file; hands the totals line and the date caption to the report's
-// form; previews the report, its rows made links (ReportLinks.h). The Open Invoices command reopens its query and previews its report.
-// The transactions list command, run from a row of a report or by yvo-export, opens the list of one
-// client's transactions in a category and previews it.
+// form; previews the report, its rows made links (ReportLinks.h). The Open Invoices command reopens its query
+// and previews its report. The transactions list command, run from a row of a report or by yvo-export, opens
+// the list of one client's transactions in a category and previews it.
 
 #include "app/ReportChoice.h"
 #include "app/ReportLinks.h"
@@ -48,8 +48,10 @@ public:
     // now would change the rows under the run and mix two states of the file in one preview.
     // Each runs on snapshot when one is given: a command opened from a row of another report reads
     // the file as that report did.
-    void detailedReport(const ReportChoice& choice, std::shared_ptr<const db::FileSnapshot> snapshot = nullptr);
-    void summaryReport(const ReportChoice& choice, std::shared_ptr<const db::FileSnapshot> snapshot = nullptr);
+    void detailedReport(const ReportChoice& choice,
+                        std::shared_ptr<const db::FileSnapshot> snapshot = nullptr);
+    void summaryReport(const ReportChoice& choice,
+                       std::shared_ptr<const db::FileSnapshot> snapshot = nullptr);
     void openInvoices();
     // The transactions list, on snapshot when one is given (the one the report it follows up was
     // made from), else on the file as it is now.

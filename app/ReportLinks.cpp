@@ -43,14 +43,16 @@ std::vector<qint32> codes(const QStringList& sql, const std::vector<std::pair<QS
 }
 
 std::vector<qint32> clientsNamed(const Text& first, const Text& last, const Text& company) {
-    return codes(data::kClientsNamedSql,
-                 {{QStringLiteral("FIRST"), first}, {QStringLiteral("LAST"), last}, {QStringLiteral("COMPANY"), company}});
+    return codes(data::kClientsNamedSql, {{QStringLiteral("FIRST"), first},
+                                          {QStringLiteral("LAST"), last},
+                                          {QStringLiteral("COMPANY"), company}});
 }
 
 // The product codes of a category's description (of one type when given), of those ticked when given.
 std::vector<qint32> codesOf(const Text& category, const Text& type, const ReportChoice* choice) {
     std::vector<qint32> found =
-        type ? codes(data::kCodesOfTypedCategorySql, {{QStringLiteral("CATEGORY"), category}, {QStringLiteral("TYPE"), type}})
+        type ? codes(data::kCodesOfTypedCategorySql,
+                     {{QStringLiteral("CATEGORY"), category}, {QStringLiteral("TYPE"), type}})
              : codes(data::kCodesOfCategorySql, {{QStringLiteral("CATEGORY"), category}});
     if (!choice)
         return found;
@@ -63,22 +65,11 @@ std::vector<qint32> codesOf(const Text& category, const Text& type, const Report
     return ticked;
 }
 
-// "Anna Smith, Acme" from the stored names.
-QString clientText(QString first, QString last, const QString& company) {
-    QStringList names;
-    for (const QString& name : {first, last})
-        if (!name.isEmpty())
-            names << name;
-    QString text = names.join(QLatin1Char(' '));
-    if (!company.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + company;
-    return text;
-}
-
 // Links kept per row of one run: Row is what a row is about, follow() what its link does.
 template <class Row> class Links : public report::RowLinks {
 public:
-    Links(const LinkCommands& commands, SnapshotPtr snapshot) : m_commands(commands), m_snapshot(std::move(snapshot)) {}
+    Links(const LinkCommands& commands, SnapshotPtr snapshot)
+        : m_commands(commands), m_snapshot(std::move(snapshot)) {}
 
     bool has(int row) const override { return row >= 0 && std::size_t(row) < m_rows.size(); }
 
@@ -102,7 +93,8 @@ struct SummaryRow {
 
 class SummaryLinks final : public Links<SummaryRow> {
 public:
-    SummaryLinks(const LinkCommands& commands, db::Query& summary, const ReportChoice& choice, SnapshotPtr snapshot)
+    SummaryLinks(const LinkCommands& commands, db::Query& summary, const ReportChoice& choice,
+                 SnapshotPtr snapshot)
         : Links(commands, std::move(snapshot)), m_choice(choice) {
         readRows(summary, [](db::Query& query) {
             return SummaryRow{textOf(query, u"Category"), textOf(query, u"TYPE")};
@@ -134,7 +126,8 @@ struct ClientRow {
 
 class DetailedLinks final : public Links<ClientRow> {
 public:
-    DetailedLinks(const LinkCommands& commands, db::Query& detail, const ReportChoice& choice, SnapshotPtr snapshot)
+    DetailedLinks(const LinkCommands& commands, db::Query& detail, const ReportChoice& choice,
+                  SnapshotPtr snapshot)
         : Links(commands, std::move(snapshot)), m_choice(choice) {
         readRows(detail, [](db::Query& query) {
             return ClientRow{textOf(query, u"Catagory"),
@@ -157,7 +150,7 @@ public:
         if (r.companyCoded)
             RestoreLeadingDigit(company);
         return QStringLiteral("Open the transactions of %1 in %2, %3")
-            .arg(clientText(first, last, company), r.category.value_or(QString()),
+            .arg(clientName(first, last, company), r.category.value_or(QString()),
                  dateRangeText(m_choice.start, m_choice.end));
     }
     void follow(int row) override {
@@ -180,14 +173,15 @@ public:
     OpenInvoiceLinks(const LinkCommands& commands, db::Query& openAccount, SnapshotPtr snapshot)
         : Links(commands, std::move(snapshot)) {
         readRows(openAccount, [](db::Query& query) {
-            return ClientRow{textOf(query, u"category"), textOf(query, u"first name"), textOf(query, u"last name"),
-                             textOf(query, u"company")};
+            return ClientRow{textOf(query, u"category"), textOf(query, u"first name"),
+                             textOf(query, u"last name"), textOf(query, u"company")};
         });
     }
     QString description(int row) const override {
         const ClientRow& r = at(row);
         return QStringLiteral("Open the transactions of %1 in %2, all dates")
-            .arg(clientText(r.first.value_or(QString()), r.last.value_or(QString()), r.company.value_or(QString())),
+            .arg(clientName(r.first.value_or(QString()), r.last.value_or(QString()),
+                            r.company.value_or(QString())),
                  r.category.value_or(QString()));
     }
     void follow(int row) override {

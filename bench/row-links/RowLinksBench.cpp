@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     const std::vector<qint32> codes = yvo::bench::allCategoryCodes(yvo);
     const std::vector<bool> ticks(codes.size(), true);
 
-    std::printf("%-14s %9s %7s %14s %14s %11s %11s\n", "report", "rows", "pages", "bytes without", "bytes with",
-                "per row", "raw per row");
+    std::printf("%-14s %9s %7s %14s %14s %11s %11s\n", "report", "rows", "pages", "bytes without",
+                "bytes with", "per row", "raw per row");
     struct Target {
         const char* name;
         yvo::db::Query* query;

@@ -77,11 +77,12 @@ bool LinkControl::focusNext(bool forward) {
 void LinkControl::setFocused(std::optional<Link> link) {
     if (sameLink(link, m_focused))
         return;
-    m_focused = std::move(link);
+    m_focused = link;
     if (m_focused) {
         const QRect shown = m_view.viewRect(m_focused->page, m_focused->rect);
         if (!m_view.viewport()->rect().contains(shown))
-            m_view.showPoint(m_focused->page, QPointF(m_focused->rect.left(), std::max(0.0, m_focused->rect.top() - 20)));
+            m_view.showPoint(m_focused->page,
+                             QPointF(m_focused->rect.left(), std::max(0.0, m_focused->rect.top() - 20)));
     }
     const QString description = m_focused ? m_links->description(m_focused->row) : QString();
     m_view.setAccessibleDescription(description);
@@ -177,7 +178,8 @@ bool LinkControl::eventFilter(QObject* watched, QEvent* event) {
 
 void LinkControl::paintMarks(QPainter& painter, int page, const QRect& area, double k) const {
     const auto onView = [&](const QRectF& mm) {
-        return QRectF(area.left() + mm.left() * k, area.top() + mm.top() * k, mm.width() * k, mm.height() * k);
+        return QRectF(area.left() + mm.left() * k, area.top() + mm.top() * k, mm.width() * k,
+                      mm.height() * k);
     };
     const std::vector<Link> links = linksOn(page);
     if (links.empty())
@@ -187,11 +189,13 @@ void LinkControl::paintMarks(QPainter& painter, int page, const QRect& area, dou
         // The mark in the left margin, off the report's own content.
         const QRectF row = onView(link.rect);
         const double bar = std::max(2.0, 0.8 * k);
-        painter.fillRect(QRectF(area.left() + std::max(1.0, 3.0 * k), row.top() + 1, bar, std::max(1.0, row.height() - 2)),
-                         kLinkColour);
+        painter.fillRect(
+            QRectF(area.left() + std::max(1.0, 3.0 * k), row.top() + 1, bar, std::max(1.0, row.height() - 2)),
+            kLinkColour);
     }
     if (m_hovered && m_hovered->page == page)
-        painter.fillRect(onView(m_hovered->rect), QColor(kLinkColour.red(), kLinkColour.green(), kLinkColour.blue(), 40));
+        painter.fillRect(onView(m_hovered->rect),
+                         QColor(kLinkColour.red(), kLinkColour.green(), kLinkColour.blue(), 40));
     if (m_focused && m_focused->page == page && m_view.hasFocus()) {
         QPen pen(kLinkColour, 2, Qt::DashLine);
         painter.setPen(pen);

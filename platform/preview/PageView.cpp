@@ -19,7 +19,7 @@ namespace {
 constexpr int kGap = 12;   // pixels of grey around and between pages
 constexpr int kShadow = 3; // pixels of the shadow below and right of a page
 constexpr double kMinFitPercent = 5;
-constexpr qint64 kKeptKilobytes = qint64{96} * 1024;       // the page images kept for scrolling back
+constexpr qint64 kKeptKilobytes = qint64{96} * 1024;         // the page images kept for scrolling back
 constexpr qint64 kLargestImageKilobytes = qint64{24} * 1024; // larger pages are drawn straight into the view
 } // namespace
 
@@ -347,7 +347,8 @@ void PageView::setOverlay(Overlay overlay) {
 
 QRect PageView::viewRect(int page, const QRectF& mm) const {
     const double k = dotsPerMm();
-    const QPoint origin(pageLeft() - horizontalScrollBar()->value(), pageTop(page) - verticalScrollBar()->value());
+    const QPoint origin(pageLeft() - horizontalScrollBar()->value(),
+                        pageTop(page) - verticalScrollBar()->value());
     return QRectF(origin.x() + mm.left() * k, origin.y() + mm.top() * k, mm.width() * k, mm.height() * k)
         .toAlignedRect();
 }

@@ -644,7 +644,8 @@ std::optional<Page> LayoutRun::nextPage() {
         auto place = [&](ReadyBand& ready) {
             const auto start = quint32(page.characters.size());
             if (ready.row)
-                page.rowBands.push_back({*ready.row, quint32(page.items.size()), quint32(ready.items.size())});
+                page.rowBands.push_back(
+                    {*ready.row, quint32(page.items.size()), quint32(ready.items.size())});
             for (auto& item : ready.items) {
                 translate(item, QPointF(setup.leftMargin, y));
                 if (auto* text = std::get_if<TextRun>(&item))

@@ -59,7 +59,7 @@ private:
         std::optional<GroupStart> groupStart; // group headers: the group they open
         std::optional<quint32> row;           // the detail band of a data row: the row's number
         std::vector<WideFigure> wideFigures;
-        bool ownRects = true;                 // every text so far is in its element's rect
+        bool ownRects = true; // every text so far is in its element's rect
     };
     struct Group {
         Band* header = nullptr;

@@ -124,7 +124,9 @@ QRectF Page::rowRect(const RowBand& band) const {
         const DrawItem item = items[i];
         QRectF rect;
         if (const auto* line = std::get_if<LineItem>(&item))
-            rect = QRectF(line->line.p1(), line->line.p2()).normalized().adjusted(0, 0, kLineWidthMm, kLineWidthMm);
+            rect = QRectF(line->line.p1(), line->line.p2())
+                       .normalized()
+                       .adjusted(0, 0, kLineWidthMm, kLineWidthMm);
         else if (const auto* box = std::get_if<RectItem>(&item))
             rect = box->rect;
         else

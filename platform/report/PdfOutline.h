@@ -21,7 +21,8 @@ public:
 
     // Writes the outline's objects: reserve() gives a new object number, put() writes one object's
     // dictionary. Returns the outline dictionary's object, for the catalog's /Outlines.
-    int write(const std::function<int()>& reserve, const std::function<void(int, const QByteArray&)>& put) const;
+    int write(const std::function<int()>& reserve,
+              const std::function<void(int, const QByteArray&)>& put) const;
 
     // A text string as PDF takes it: plain where it is printable ASCII, else UTF-16 with its mark.
     static QByteArray textString(const QString& text);

@@ -103,7 +103,8 @@ public:
     QString documentName;      // what a saved copy is titled and offered as a file name
     QString caption;           // the date caption a saved report keeps; may be empty
     QString billingFile;       // the billing file the rows come from, as a saved report names it
-    std::shared_ptr<RowLinks> links; // what the rows of the next run lead to; none: no links
+    // What the rows of the next run lead to (RowLinks.h); none: no links.
+    std::shared_ptr<RowLinks> links;
 
     Band& addBand(Band band);
     const std::vector<std::unique_ptr<Band>>& bands() const { return m_bands; }

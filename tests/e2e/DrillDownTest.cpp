@@ -17,6 +17,7 @@
 #include "reports/QueryDataSet.h"
 #include "tests/e2e/Program.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -35,12 +36,12 @@ const QString kBilling = QStringLiteral(
     "INSERT INTO CLIENTS VALUES (1, 'Anna', 'Smith', 'Acme', 0, 0, 0),"
     "                           (2, 'Bob', 'Jones', 'Books', 0, 0, 0),"
     "                           (3, 'Anna', 'Smith', 'Acme', 0, 0, 0);"
-    "INSERT INTO TRANS VALUES (1, 1, 1, 45352, 1500, 1000),"  // 3/1/2024
-    "                         (2, 2, 1, 45382, 200, 200),"    // 3/31/2024
-    "                         (3, 1, 2, 45366, 80, 20),"      // 3/15/2024
-    "                         (4, 2, 3, 45361, 300, 300),"    // 3/10/2024
-    "                         (5, 3, 1, 45370, 90, 30),"      // 3/19/2024, the other Anna
-    "                         (6, 1, 1, 45306, 400, 0);");    // 1/15/2024, before the range
+    "INSERT INTO TRANS VALUES (1, 1, 1, 45352, 1500, 1000)," // 3/1/2024
+    "                         (2, 2, 1, 45382, 200, 200),"   // 3/31/2024
+    "                         (3, 1, 2, 45366, 80, 20),"     // 3/15/2024
+    "                         (4, 2, 3, 45361, 300, 300),"   // 3/10/2024
+    "                         (5, 3, 1, 45370, 90, 30),"     // 3/19/2024, the other Anna
+    "                         (6, 1, 1, 45306, 400, 0);");   // 1/15/2024, before the range
 
 // The link of a window's first page whose row shows this text.
 std::optional<LinkControl::Link> linkShowing(PreviewWindow& window, const QString& text) {
@@ -83,7 +84,9 @@ void tabToAndEnter(PreviewWindow& window, const QString& text) {
     for (int tabs = 0; tabs < 20 && !(control->focused() && control->focused()->row == wanted->row); ++tabs)
         QTest::keyClick(&window.pageView(), Qt::Key_Tab);
     ASSERT_TRUE(control->focused() && control->focused()->row == wanted->row) << text.toStdString();
-    EXPECT_EQ(window.pageView().accessibleDescription(),
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&window.pageView());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Description),
               window.document().report()->links->description(wanted->row))
         << "a screen reader hears what the focused link opens";
     QTest::keyClick(&window.pageView(), Qt::Key_Return);
@@ -103,7 +106,8 @@ QString sqlOf(PreviewWindow& window) {
 }
 
 QStringList windowState() {
-    QStringList state{Fmain->DTPStart->date().toString(Qt::ISODate), Fmain->DTPEnd->date().toString(Qt::ISODate)};
+    QStringList state{Fmain->DTPStart->date().toString(Qt::ISODate),
+                      Fmain->DTPEnd->date().toString(Qt::ISODate)};
     for (QRadioButton* radio : {Fmain->RBIncome, Fmain->RBExpense, Fmain->RBBoth})
         if (radio->isChecked())
             state << radio->text();
@@ -115,7 +119,8 @@ QStringList windowState() {
 // Real preview windows for the length of a test, closed by a watchdog if a test leaves one open.
 class RealWindows {
 public:
-    RealWindows() : m_recording(yvo::report::setPreviewHost(std::make_unique<yvo::preview::PreviewWindowHost>())) {
+    RealWindows()
+        : m_recording(yvo::report::setPreviewHost(std::make_unique<yvo::preview::PreviewWindowHost>())) {
         m_watchdog.setSingleShot(true);
         QObject::connect(&m_watchdog, &QTimer::timeout, [] {
             for (PreviewWindow* window : openPreviewWindows())
@@ -148,7 +153,8 @@ TEST(DrillDown, SummaryCategoryToDetailedToTransactions) {
         const auto link = linkShowing(*first, QStringLiteral("Consulting"));
         ASSERT_TRUE(link);
         const QPoint at = pointOf(*first, *link);
-        expectHover(*first, at, QStringLiteral("Open the Detailed Report of Consulting alone, 3/1/2024 to 3/31/2024"));
+        expectHover(*first, at,
+                    QStringLiteral("Open the Detailed Report of Consulting alone, 3/1/2024 to 3/31/2024"));
         whenPreviewWindowsOpen(2, [&, first] {
             PreviewWindow* second = newestBesides({first});
             ASSERT_NE(second, nullptr);
@@ -172,20 +178,23 @@ TEST(DrillDown, SummaryCategoryToDetailedToTransactions) {
 
     EXPECT_TRUE(windows.intact()) << "a preview window had to be closed by the watchdog";
     EXPECT_TRUE(openPreviewWindows().empty());
-    EXPECT_TRUE(summary.contains(QStringLiteral("Consulting | 1790.00 | 1230.00"))) << summary.join('\n').toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("Consulting | 1790.00 | 1230.00")))
+        << summary.join('\n').toStdString();
     // The Detailed report of Consulting alone: its totals are the Summary row's.
     EXPECT_TRUE(detailedSql.contains(QStringLiteral("I.ProductCode = 1 or")));
     EXPECT_FALSE(detailedSql.contains(QStringLiteral("I.ProductCode = 2 or")));
-    EXPECT_EQ(detailed.mid(0, 6), (QStringList{"Detailed Report", "Paid date between 3/1/2024 to 3/31/2024",
-                                               "Consulting",
-                                               "First Name | Last Name | Company | Total Due | Total Paid",
-                                               "Anna | Smith | Acme | 1,590 | 1,030",
-                                               "Bob | Jones | Books | 200 | 200"}))
+    EXPECT_EQ(detailed.mid(0, 6),
+              (QStringList{"Detailed Report", "Paid date between 3/1/2024 to 3/31/2024", "Consulting",
+                           "First Name | Last Name | Company | Total Due | Total Paid",
+                           "Anna | Smith | Acme | 1,590 | 1,030", "Bob | Jones | Books | 200 | 200"}))
         << detailed.join('\n').toStdString();
     EXPECT_TRUE(detailed.contains(QStringLiteral("Total by Category | 1,790 | 1,230")));
     // Anna Smith's row: both clients of that name, Consulting, March; its totals are the row's.
-    EXPECT_EQ(description, QStringLiteral("Open the transactions of Anna Smith, Acme in Consulting, 3/1/2024 to 3/31/2024"));
-    EXPECT_TRUE(listSql.contains(QStringLiteral("T.CLIENTID = 1 or\r\nT.CLIENTID = 3 or"))) << listSql.toStdString();
+    EXPECT_EQ(
+        description,
+        QStringLiteral("Open the transactions of Anna Smith, Acme in Consulting, 3/1/2024 to 3/31/2024"));
+    EXPECT_TRUE(listSql.contains(QStringLiteral("T.CLIENTID = 1 or\r\nT.CLIENTID = 3 or")))
+        << listSql.toStdString();
     EXPECT_TRUE(listSql.contains(QStringLiteral("T.ProductCode = 1 or\r\nFALSE) and")));
     EXPECT_TRUE(listSql.contains(QStringLiteral("T.DATE between :DATE1 and :DATE2")));
     EXPECT_EQ(list, (QStringList{"Client Transactions", "Anna Smith, Acme: Consulting",
@@ -249,7 +258,9 @@ TEST(DrillDown, OpenInvoiceRowToTheClientsTransactionsOfEveryDate) {
                 const auto link = linkShowing(*first, QStringLiteral("1/15/2024"));
                 ASSERT_TRUE(link);
                 const QPoint at = pointOf(*first, *link);
-                expectHover(*first, at, QStringLiteral("Open the transactions of Anna Smith, Acme in Consulting, all dates"));
+                expectHover(
+                    *first, at,
+                    QStringLiteral("Open the transactions of Anna Smith, Acme in Consulting, all dates"));
                 QTest::mouseClick(first->pageView().viewport(), Qt::LeftButton, {}, at);
             }
             first->close();

@@ -19,18 +19,18 @@ namespace {
 
 // Two clients, of whom two share their names (the Detailed report adds them up as one row), two
 // categories; transactions from January to April 2024, one overpaid.
-const QString kBilling = QStringLiteral(
-    "INSERT INTO INEXTB VALUES (1, 'Consulting', 'IN'), (2, 'Hosting', 'IN');"
-    "INSERT INTO CLIENTS VALUES (1, 'Anna', 'Smith', 'Acme', 0, 0, 0),"
-    "                           (2, 'Bob', 'Jones', NULL, 0, 0, 0),"
-    "                           (3, 'Anna', 'Smith', 'Acme', 0, 0, 0);"
-    "INSERT INTO TRANS VALUES (1, 1, 1, 45352, 1500, 1000),"       // 3/1/2024
-    "                         (2, 1, 1, 45382.5, 200, 200),"       // 3/31/2024 at noon
-    "                         (3, 1, 2, 45366, 80, 20),"           // 3/15/2024, Hosting
-    "                         (4, 2, 1, 45361, 300, 300),"         // 3/10/2024, Bob
-    "                         (5, 1, 1, 45306, 400, 0),"           // 1/15/2024
-    "                         (6, 3, 1, 45370, 90, 30),"           // 3/19/2024, the other Anna
-    "                         (7, 1, 1, 45383, 50, 60);");         // 4/1/2024, overpaid
+const QString kBilling =
+    QStringLiteral("INSERT INTO INEXTB VALUES (1, 'Consulting', 'IN'), (2, 'Hosting', 'IN');"
+                   "INSERT INTO CLIENTS VALUES (1, 'Anna', 'Smith', 'Acme', 0, 0, 0),"
+                   "                           (2, 'Bob', 'Jones', NULL, 0, 0, 0),"
+                   "                           (3, 'Anna', 'Smith', 'Acme', 0, 0, 0);"
+                   "INSERT INTO TRANS VALUES (1, 1, 1, 45352, 1500, 1000)," // 3/1/2024
+                   "                         (2, 1, 1, 45382.5, 200, 200)," // 3/31/2024 at noon
+                   "                         (3, 1, 2, 45366, 80, 20),"     // 3/15/2024, Hosting
+                   "                         (4, 2, 1, 45361, 300, 300),"   // 3/10/2024, Bob
+                   "                         (5, 1, 1, 45306, 400, 0),"     // 1/15/2024
+                   "                         (6, 3, 1, 45370, 90, 30),"     // 3/19/2024, the other Anna
+                   "                         (7, 1, 1, 45383, 50, 60);");   // 4/1/2024, overpaid
 
 // Keeps each report's data table and its pages' texts.
 class Host : public report::PreviewHost {
@@ -76,7 +76,8 @@ struct ListRun {
 };
 
 // The row of a table whose first columns are these texts.
-const exporting::Table::Row* findRow(const exporting::Table& table, const QString& group, const QStringList& texts) {
+const exporting::Table::Row* findRow(const exporting::Table& table, const QString& group,
+                                     const QStringList& texts) {
     for (const auto& row : table.rows) {
         if (row.group != group)
             continue;
@@ -142,10 +143,17 @@ TEST(TransactionsReport, TotalsEqualTheDetailedRowAndTheOpenInvoicesRows) {
         app::TransactionsChoice list;
     };
     const Case cases[] = {
-        {"two clients of one name are one Detailed row", "Consulting", {"Anna", "Smith", "Acme"},
+        {"two clients of one name are one Detailed row",
+         "Consulting",
+         {"Anna", "Smith", "Acme"},
          {{1, 3}, {1}, march.start, march.end}},
-        {"a client without a company", "Consulting", {"Bob", "Jones", ""}, {{2}, {1}, march.start, march.end}},
-        {"another category of the same client", "Hosting", {"Anna", "Smith", "Acme"},
+        {"a client without a company",
+         "Consulting",
+         {"Bob", "Jones", ""},
+         {{2}, {1}, march.start, march.end}},
+        {"another category of the same client",
+         "Hosting",
+         {"Anna", "Smith", "Acme"},
          {{1, 3}, {2}, march.start, march.end}},
     };
     for (const Case& c : cases) {

@@ -58,7 +58,8 @@ const yvo::cli::Program kProgram{
         "The billing file is only read; it may be the native SQLite file or the billing application's\n"
         "Access file (Jet 3, Jet 4 or ACE). Every category of the chosen product type is ticked, unless\n"
         "--only lists the product codes to tick. The transactions list shows one client's transactions in\n"
-        "the categories --only names, between --from and --to or, without them, of every date. Dates and amounts in the report follow the locale, as in\n"
+        "the categories --only names, between --from and --to or, without them, of every date. Dates and "
+        "amounts in the report follow the locale, as in\n"
         "the program. Each file appears under its name only when it is complete, and none is ever written\n"
         "onto the billing file. Stopped by SIGTERM, SIGHUP or SIGINT, it leaves no temporary file behind.",
     .options = {{"--db", "FILE", "The billing file."},
@@ -195,7 +196,8 @@ Options parseOptions(int argc, char** argv) {
         options.open = parser.value("open");
         if (options.open.isEmpty())
             usage(QStringLiteral("--open wants a saved report"));
-        for (const char* name : {"db", "report", "client", "from", "to", "type", "only", "csv", "xlsx", "ods"})
+        for (const char* name :
+             {"db", "report", "client", "from", "to", "type", "only", "csv", "xlsx", "ods"})
             if (parser.isSet(QString::fromLatin1(name)))
                 usage(QStringLiteral("--%1 cannot go with --open: a saved report holds pages, not a run")
                           .arg(QString::fromLatin1(name)));
@@ -251,7 +253,8 @@ Options parseOptions(int argc, char** argv) {
         if (parser.isSet("type"))
             usage(QStringLiteral("--type cannot go with --report transactions: --only names its category"));
         if (parser.isSet("from") != parser.isSet("to"))
-            usage(QStringLiteral("--report transactions wants both --from and --to, or neither for every date"));
+            usage(QStringLiteral(
+                "--report transactions wants both --from and --to, or neither for every date"));
         options.allDates = !parser.isSet("from");
     }
     return options;
