@@ -2,17 +2,20 @@
 
 #include "app/ReportPreparation.h"
 #include "data/OpenAccountDataModule.h"
+#include "data/TransactionsQuery.h"
 #include "data/YVODataModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/export/Table.h"
 #include "platform/report/PreviewHost.h"
 #include "platform/report/Report.h"
+#include "platform/report/RowLinks.h"
 #include "platform/text/Regional.h"
 #include "platform/text/StringList.h"
 #include "reports/RptDetailForm.h"
 #include "reports/RptOpenAccount.h"
 #include "reports/RptSummaryForm.h"
+#include "reports/RptTransactions.h"
 
 #include <algorithm>
 
@@ -29,11 +32,36 @@ QString paidDateText(const ReportChoice& choice) {
     return QStringLiteral("Paid date between ") + dateRangeText(choice.start, choice.end);
 }
 
-} // namespace
-
-QString dateRangeText(const QDate& start, const QDate& end) {
-    return text::formatShortDate(start) + QStringLiteral(" to ") + text::formatShortDate(end);
+// The client's names of a query's current row as the Detailed report shows them.
+QString shownClientName(db::Query& query) {
+    QString first = query.fieldByName(u"FirstName").asString();
+    QString last = query.fieldByName(u"LastName").asString();
+    QString company = query.fieldByName(u"company").asString();
+    if (query.fieldByName(u"FNUM").asBoolean())
+        RestoreLeadingDigit(first);
+    if (query.fieldByName(u"LNUM").asBoolean())
+        RestoreLeadingDigit(last);
+    if (query.fieldByName(u"CNUM").asBoolean())
+        RestoreLeadingDigit(company);
+    return clientName(first, last, company);
 }
+
+// The links of a report's rows for the length of its preview: they keep their snapshot alive, which
+// the preview window keeps as long as it shows them, and no longer.
+class LinksDuringPreview {
+public:
+    LinksDuringPreview(report::Report& report, std::shared_ptr<report::RowLinks> links) : m_report(report) {
+        m_report.links = std::move(links);
+    }
+    ~LinksDuringPreview() { m_report.links.reset(); }
+    LinksDuringPreview(const LinksDuringPreview&) = delete;
+    LinksDuringPreview& operator=(const LinksDuringPreview&) = delete;
+
+private:
+    report::Report& m_report;
+};
+
+} // namespace
 
 ReportCommands::ReportCommands()
     : m_detailSQL(std::make_unique<text::StringList>()), m_summarySQL(std::make_unique<text::StringList>()),
@@ -93,11 +121,12 @@ void ReportCommands::ComputeNetIncome(const ReportChoice& choice) {
     m_netIncomeText = netIncomeLine(income, expense);
 }
 
-void ReportCommands::detailedReport(const ReportChoice& choice) {
+void ReportCommands::detailedReport(const ReportChoice& choice,
+                                    std::shared_ptr<const db::FileSnapshot> snapshot) {
     if (FrptDetail->QRClient->isGenerating())
         return;
     // Building the indexes would cost what they save the totals query; the file's own serve.
-    const db::SnapshotScope snapshot(*dmYVO->ADOC, db::ReportIndexes::IfInFile);
+    const db::SnapshotScope scope(*dmYVO->ADOC, std::move(snapshot), db::ReportIndexes::IfInFile);
     prepareReportQuery(*dmYVO->QDetailReport, *m_detailSQL, choice);
     ComputeNetIncome(choice);
     FrptDetail->NetIncomeText = m_netIncomeText;
@@ -106,14 +135,17 @@ void ReportCommands::detailedReport(const ReportChoice& choice) {
         QStringLiteral("Detailed Report ") + dateRangeText(choice.start, choice.end);
     FrptDetail->QRClient->caption = FrptDetail->PaidDateText;
     FrptDetail->QRClient->billingFile = billingFileName(*dmYVO->ADOC);
+    const LinksDuringPreview links(*FrptDetail->QRClient, detailedLinks(linkCommands(), *dmYVO->QDetailReport,
+                                                                        choice, dmYVO->ADOC->snapshot()));
     report::preview(*FrptDetail->QRClient, [] { return FrptDetail->exportTable(); });
 }
 
-void ReportCommands::summaryReport(const ReportChoice& choice) {
+void ReportCommands::summaryReport(const ReportChoice& choice,
+                                   std::shared_ptr<const db::FileSnapshot> snapshot) {
     if (FRptSummary->QRCat->isGenerating())
         return;
     // The indexes spare both queries their sort of every transaction of the range.
-    const db::SnapshotScope snapshot(*dmYVO->ADOC, db::ReportIndexes::Built);
+    const db::SnapshotScope scope(*dmYVO->ADOC, std::move(snapshot), db::ReportIndexes::Built);
     prepareReportQuery(*dmYVO->QSummary, *m_summarySQL, choice);
     ComputeNetIncome(choice);
     FRptSummary->NetIncomeText = m_netIncomeText;
@@ -122,6 +154,8 @@ void ReportCommands::summaryReport(const ReportChoice& choice) {
         QStringLiteral("Summary Report ") + dateRangeText(choice.start, choice.end);
     FRptSummary->QRCat->caption = FRptSummary->PaidDateText;
     FRptSummary->QRCat->billingFile = billingFileName(*dmYVO->ADOC);
+    const LinksDuringPreview links(
+        *FRptSummary->QRCat, summaryLinks(linkCommands(), *dmYVO->QSummary, choice, dmYVO->ADOC->snapshot()));
     report::preview(*FRptSummary->QRCat, [] { return FRptSummary->exportTable(); });
 }
 
@@ -132,7 +166,70 @@ void ReportCommands::openInvoices() {
     dmOpenAccount->QOpenAccount->close();
     dmOpenAccount->QOpenAccount->open();
     FRptOpenAccount->QRopenAccount->billingFile = billingFileName(*dmOpenAccount->ADOC);
+    const LinksDuringPreview links(
+        *FRptOpenAccount->QRopenAccount,
+        openInvoiceLinks(linkCommands(), *dmOpenAccount->QOpenAccount, dmOpenAccount->ADOC->snapshot()));
     report::preview(*FRptOpenAccount->QRopenAccount, [] { return FRptOpenAccount->exportTable(); });
+}
+
+LinkCommands ReportCommands::linkCommands() {
+    return {[this](const ReportChoice& choice, SnapshotPtr snapshot) {
+                detailedReport(choice, std::move(snapshot));
+            },
+            [this](const TransactionsChoice& choice, SnapshotPtr snapshot) {
+                transactions(choice, std::move(snapshot));
+            }};
+}
+
+void ReportCommands::transactions(const TransactionsChoice& choice,
+                                  std::shared_ptr<const db::FileSnapshot> snapshot) {
+    if (!m_transactionsForm) {
+        m_transactionsQuery = std::make_unique<db::Query>(QStringLiteral("QTransactions"), *dmYVO->ADOC);
+        m_transactionsForm = std::make_unique<TFRptTransactions>();
+        m_transactionsForm->bindDataSet(m_transactionsQuery.get());
+    }
+    report::Report& list = *m_transactionsForm->QRTransactions;
+    if (list.isGenerating())
+        return;
+    const db::SnapshotScope scope(*dmYVO->ADOC, std::move(snapshot));
+    const bool withDates = choice.start && choice.end;
+
+    // The captions: the client's names and the categories' descriptions, from the same snapshot.
+    db::Query lookUp(QStringLiteral("QTransactionsCaption"), *dmYVO->ADOC);
+    QString client;
+    if (!choice.clients.empty()) {
+        lookUp.sql().assign(data::clientSql(choice.clients.front()));
+        lookUp.open();
+        if (!lookUp.eof())
+            client = shownClientName(lookUp);
+        lookUp.close();
+    }
+    lookUp.sql().assign(data::categoriesSql(choice.productCodes));
+    lookUp.open();
+    QStringList categories;
+    for (; !lookUp.eof(); lookUp.next())
+        categories << lookUp.fieldByName(u"DESCRIPTION").asString();
+    lookUp.close();
+
+    db::Query& query = *m_transactionsQuery;
+    query.close();
+    query.sql().assign(data::transactionsSql(choice.clients, choice.productCodes, withDates));
+    if (withDates) {
+        query.parameterByName(QStringLiteral("DATE1")).setValue(text::formatShortDate(*choice.start));
+        query.parameterByName(QStringLiteral("DATE2")).setValue(text::formatShortDate(*choice.end));
+    }
+    query.open();
+
+    m_transactionsForm->ClientText = client + QStringLiteral(": ") + categories.join(QStringLiteral(", "));
+    m_transactionsForm->PaidDateText =
+        withDates ? paidDateText({*choice.start, *choice.end, {}, {}}) : QStringLiteral("All dates");
+    list.documentName =
+        QStringLiteral("Client Transactions ") + client +
+        (withDates ? QStringLiteral(" ") + dateRangeText(*choice.start, *choice.end) : QString());
+    list.caption = m_transactionsForm->ClientText + QStringLiteral(", ") + m_transactionsForm->PaidDateText;
+    list.billingFile = billingFileName(*dmYVO->ADOC);
+    TFRptTransactions* form = m_transactionsForm.get();
+    report::preview(list, [form] { return form->exportTable(); });
 }
 
 } // namespace yvo::app

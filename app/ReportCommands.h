@@ -7,38 +7,28 @@
 // A Detailed or Summary command, in this order: prepares its query from the pristine SQL with the
 // ticked categories and the two dates, and opens it; builds the income and expense totals line from
 // the same snapshot of the billing file; hands the totals line and the date caption to the report's
-// form; previews the report. The Open Invoices command reopens its query and previews its report.
+// form; previews the report, its rows made links (ReportLinks.h). The Open Invoices command reopens its query
+// and previews its report. The transactions list command, run from a row of a report or by yvo-export, opens
+// the list of one client's transactions in a category and previews it.
 
-#include <QDate>
+#include "app/ReportChoice.h"
+#include "app/ReportLinks.h"
+
 #include <QString>
 #include <memory>
 #include <vector>
 
+class TFRptTransactions;
+
 namespace yvo::db {
+class FileSnapshot;
 class Query;
-}
+} // namespace yvo::db
 namespace yvo::text {
 class StringList;
 }
 
 namespace yvo::app {
-
-enum class ProductType { Income, Expense, Both };
-
-// A listed category: its description as the list shows it and its product code.
-struct Category {
-    QString description;
-    qint32 productCode = 0;
-};
-
-// What a Detailed or Summary command reads of the user's choice: the payment date range, both ends
-// included, and for each listed category its product code and whether it is ticked.
-struct ReportChoice {
-    QDate start;
-    QDate end;
-    std::vector<qint32> productCodes; // at least as many as ticked
-    std::vector<bool> ticked;
-};
 
 class ReportCommands {
 public:
@@ -56,9 +46,17 @@ public:
     // The three commands. Each reads the billing file once, so a report and its totals line agree.
     // A command for a report whose pages are still being produced does nothing: reopening its query
     // now would change the rows under the run and mix two states of the file in one preview.
-    void detailedReport(const ReportChoice& choice);
-    void summaryReport(const ReportChoice& choice);
+    // Each runs on snapshot when one is given: a command opened from a row of another report reads
+    // the file as that report did.
+    void detailedReport(const ReportChoice& choice,
+                        std::shared_ptr<const db::FileSnapshot> snapshot = nullptr);
+    void summaryReport(const ReportChoice& choice,
+                       std::shared_ptr<const db::FileSnapshot> snapshot = nullptr);
     void openInvoices();
+    // The transactions list, on snapshot when one is given (the one the report it follows up was
+    // made from), else on the file as it is now.
+    void transactions(const TransactionsChoice& choice,
+                      std::shared_ptr<const db::FileSnapshot> snapshot = nullptr);
 
     const text::StringList& detailSQL() const { return *m_detailSQL; }
     const text::StringList& summarySQL() const { return *m_summarySQL; }
@@ -67,6 +65,8 @@ public:
     const QString& netIncomeText() const { return m_netIncomeText; }
 
 private:
+    // The commands a row's link runs, nested in this command's wait.
+    LinkCommands linkCommands();
     void prepareReportQuery(db::Query& query, const text::StringList& snapshot, const ReportChoice& choice);
     void ComputeNetIncome(const ReportChoice& choice);
 
@@ -74,9 +74,9 @@ private:
     std::unique_ptr<text::StringList> m_summarySQL;
     std::unique_ptr<text::StringList> m_inExDetailSQL;
     QString m_netIncomeText;
+    // The transactions list and its query, made when first asked for.
+    std::unique_ptr<db::Query> m_transactionsQuery;
+    std::unique_ptr<TFRptTransactions> m_transactionsForm;
 };
-
-// "1/1/2025 to 3/31/2025": a report's dates in the short date format, as a saved copy is named.
-QString dateRangeText(const QDate& start, const QDate& end);
 
 } // namespace yvo::app

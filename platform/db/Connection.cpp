@@ -124,6 +124,12 @@ SnapshotScope::SnapshotScope(Connection& connection, ReportIndexes indexes)
     ++connection.m_scopes;
 }
 
+SnapshotScope::SnapshotScope(Connection& connection, std::shared_ptr<const FileSnapshot> snapshot,
+                             ReportIndexes indexes)
+    : SnapshotScope(connection, indexes) {
+    connection.m_held = std::move(snapshot);
+}
+
 SnapshotScope::~SnapshotScope() {
     if (m_connection) {
         --m_connection->m_scopes;

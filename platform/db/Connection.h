@@ -78,6 +78,10 @@ private:
 class SnapshotScope {
 public:
     explicit SnapshotScope(Connection& connection, ReportIndexes indexes = ReportIndexes::None);
+    // A scope whose queries run on a snapshot read earlier (by a command whose report they follow
+    // up, so the figures agree even when the file has changed since); null reads as above.
+    SnapshotScope(Connection& connection, std::shared_ptr<const FileSnapshot> snapshot,
+                  ReportIndexes indexes = ReportIndexes::None);
     ~SnapshotScope();
     SnapshotScope(const SnapshotScope&) = delete;
     SnapshotScope& operator=(const SnapshotScope&) = delete;

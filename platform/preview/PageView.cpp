@@ -19,7 +19,7 @@ namespace {
 constexpr int kGap = 12;   // pixels of grey around and between pages
 constexpr int kShadow = 3; // pixels of the shadow below and right of a page
 constexpr double kMinFitPercent = 5;
-constexpr qint64 kKeptKilobytes = qint64{96} * 1024;       // the page images kept for scrolling back
+constexpr qint64 kKeptKilobytes = qint64{96} * 1024;         // the page images kept for scrolling back
 constexpr qint64 kLargestImageKilobytes = qint64{24} * 1024; // larger pages are drawn straight into the view
 } // namespace
 
@@ -340,6 +340,19 @@ void PageView::setMatches(std::function<std::vector<Match>(int page)> matchesOn)
     viewport()->update();
 }
 
+void PageView::setOverlay(Overlay overlay) {
+    m_overlay = std::move(overlay);
+    viewport()->update();
+}
+
+QRect PageView::viewRect(int page, const QRectF& mm) const {
+    const double k = dotsPerMm();
+    const QPoint origin(pageLeft() - horizontalScrollBar()->value(),
+                        pageTop(page) - verticalScrollBar()->value());
+    return QRectF(origin.x() + mm.left() * k, origin.y() + mm.top() * k, mm.width() * k, mm.height() * k)
+        .toAlignedRect();
+}
+
 void PageView::setCurrentMatch(int page, QRectF rect) {
     m_matchPage = page;
     m_matchRect = rect;
@@ -398,6 +411,11 @@ void PageView::paintEvent(QPaintEvent* event) {
             painter.setClipRect(area & event->rect());
             painter.translate(area.topLeft());
             report::paintPage(painter, *m_document.page(index), k);
+            painter.restore();
+        }
+        if (m_overlay) {
+            painter.save();
+            m_overlay(painter, index, area, k);
             painter.restore();
         }
         if (!m_matchesOn)

@@ -9,6 +9,7 @@
 #include <QCache>
 #include <QImage>
 #include <QMargins>
+#include <QPainter>
 #include <functional>
 #include <vector>
 
@@ -51,6 +52,13 @@ public:
     void setMatches(std::function<std::vector<Match>(int page)> matchesOn);
     void setCurrentMatch(int page, QRectF rect);
 
+    // Painted over each page in view after the page (links mark their rows so): the painter, the
+    // page's index, its area in the viewport and the pixels per mm.
+    using Overlay = std::function<void(QPainter&, int page, const QRect& area, double dotsPerMm)>;
+    void setOverlay(Overlay overlay);
+    // Where a rect of a page (mm) lies in the viewport now (it may lie outside it).
+    QRect viewRect(int page, const QRectF& mm) const;
+
     // The image a page is drawn from at the present zoom (drawn now if it is not kept).
     QImage pageImage(int index);
 
@@ -90,6 +98,7 @@ private:
     int m_current = 0;
     QMargins m_slack; // grey room beyond the scroll's ends that keeps a zoom's anchor under the mouse
     std::function<std::vector<Match>(int page)> m_matchesOn;
+    Overlay m_overlay;
     int m_matchPage = -1;
     QRectF m_matchRect;
     qint64 imageKilobytes() const; // of one page's image at the present zoom

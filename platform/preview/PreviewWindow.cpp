@@ -3,6 +3,7 @@
 #include "platform/preview/Document.h"
 #include "platform/preview/FindBar.h"
 #include "platform/preview/Icons.h"
+#include "platform/preview/LinkControl.h"
 #include "platform/preview/OutlinePanel.h"
 #include "platform/preview/Output.h"
 #include "platform/preview/PageView.h"
@@ -266,6 +267,8 @@ void PreviewWindow::generate(report::Report& report, report::DataTable data) {
         setWindowTitle(report.title);
     setUpPrinter(m_printer, report.page);
     m_document->generate(report);
+    if (report.links)
+        new LinkControl(*m_view, *m_document, report.links);
     updateZoomBox();
     updateState();
 }

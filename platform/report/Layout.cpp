@@ -607,6 +607,9 @@ std::optional<LayoutRun::ReadyBand> LayoutRun::makeReady(Band& band) {
     ready.items.clear();
     ready.characters.resize(0);
     ready.groupStart.reset();
+    ready.row.reset();
+    if (&band == m_detail && m_hasRows)
+        ready.row = quint32(m_rowsDone);
     ready.wideFigures.clear();
     ready.ownRects = true;
     const bool coloured = band.color != QColor(Qt::white);
@@ -640,6 +643,9 @@ std::optional<Page> LayoutRun::nextPage() {
         bool placed = false; // a band other than the repeated column header is on the page
         auto place = [&](ReadyBand& ready) {
             const auto start = quint32(page.characters.size());
+            if (ready.row)
+                page.rowBands.push_back(
+                    {*ready.row, quint32(page.items.size()), quint32(ready.items.size())});
             for (auto& item : ready.items) {
                 translate(item, QPointF(setup.leftMargin, y));
                 if (auto* text = std::get_if<TextRun>(&item))

@@ -57,8 +57,9 @@ private:
         std::vector<DrawItem> items;          // relative to the band's top-left corner
         QString characters;                   // of its text runs, which start from 0 here
         std::optional<GroupStart> groupStart; // group headers: the group they open
+        std::optional<quint32> row;           // the detail band of a data row: the row's number
         std::vector<WideFigure> wideFigures;
-        bool ownRects = true;                 // every text so far is in its element's rect
+        bool ownRects = true; // every text so far is in its element's rect
     };
     struct Group {
         Band* header = nullptr;

@@ -117,4 +117,23 @@ const TextItem* Page::findText(QStringView wanted) const {
     return nullptr;
 }
 
+QRectF Page::rowRect(const RowBand& band) const {
+    QRectF covered;
+    const std::size_t end = std::min<std::size_t>(items.size(), std::size_t(band.firstItem) + band.itemCount);
+    for (std::size_t i = band.firstItem; i < end; ++i) {
+        const DrawItem item = items[i];
+        QRectF rect;
+        if (const auto* line = std::get_if<LineItem>(&item))
+            rect = QRectF(line->line.p1(), line->line.p2())
+                       .normalized()
+                       .adjusted(0, 0, kLineWidthMm, kLineWidthMm);
+        else if (const auto* box = std::get_if<RectItem>(&item))
+            rect = box->rect;
+        else
+            rect = std::get<TextRun>(item).rect;
+        covered = covered.isNull() ? rect : covered.united(rect);
+    }
+    return covered;
+}
+
 } // namespace yvo::report

@@ -70,6 +70,17 @@ struct GroupStart {
 };
 using TextStyles = std::vector<TextStyle>;
 
+// Where the detail band of a data row was placed: the row's number in the run (0 for the first row)
+// and the band's draw records, items [firstItem, firstItem + itemCount) of the page. A preview links
+// the place to what the row explains (RowLinks.h); the page itself draws nothing of it.
+struct RowBand {
+    quint32 row = 0;
+    quint32 firstItem = 0;
+    quint32 itemCount = 0;
+
+    bool operator==(const RowBand& other) const = default;
+};
+
 // A page's draw records as it holds them, 48 bytes each rather than a variant's 64, read back as
 // DrawItem values: a long preview holds a hundred thousand records per thousand rows.
 class DrawItems {
@@ -144,6 +155,7 @@ struct Page {
     QString characters;                       // every text run's characters, one after the other
     std::shared_ptr<const TextStyles> styles; // never changed once a page refers to it
     std::vector<GroupStart> groupStarts;      // the group headers on this page, top down
+    std::vector<RowBand> rowBands;            // the detail rows on this page, top down
 
     const TextStyle& style(const TextRun& run) const { return styles->at(run.style); }
     // The lines of a run: none for an empty text.
@@ -157,6 +169,8 @@ struct Page {
     // 2 mm share a row), each row from left to right.
     std::vector<std::vector<const TextItem*>> textRows() const;
     const TextItem* findText(QStringView text) const;
+    // The rect a row's band covers: the union of its records' rects (a line's as a thin rect).
+    QRectF rowRect(const RowBand& band) const;
 
 private:
     mutable std::vector<TextItem> m_read;

@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <zlib.h>
 
@@ -21,6 +23,10 @@
 //   u32 per filled rect: its fill as QRgb
 //   u16[C]    the characters
 //   per group start: u32 key length, u16[] key, i32 level, f64 top
+//   only when the page has detail rows: varint R, then per row three varints (LEB128): its number
+//             less the previous row's number plus one (the first's less 0), its first item less the
+//             previous row's end, its item count. Rows follow each other, so a row takes three bytes
+//             that are nearly always the same, and about nothing once compressed.
 namespace yvo::report {
 
 namespace {
@@ -54,6 +60,13 @@ public:
     }
     void putNumber(double value) { put(std::bit_cast<quint64>(value)); }
     void putWidth(float value) { put(std::bit_cast<quint32>(value)); }
+    void putVarint(quint64 value) {
+        while (value >= 0x80) {
+            m_bytes.append(char(quint8(value) | 0x80));
+            value >>= 7;
+        }
+        m_bytes.append(char(value));
+    }
     void putText(QStringView text) {
         for (const QChar c : text)
             put(quint16(c.unicode()));
@@ -87,6 +100,17 @@ public:
         if (!(value >= 0 && value <= kMaxPlace))
             fail("a width is impossible");
         return value;
+    }
+    quint32 varint() {
+        quint64 value = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = take<quint8>();
+            if (shift > 28 || (shift == 28 && (byte & 0x70) != 0))
+                fail("a number is too large");
+            value |= quint64(byte & 0x7f) << shift;
+            if (!(byte & 0x80))
+                return quint32(value);
+        }
     }
     QString text(quint32 length) {
         need(qint64(length) * 2);
@@ -206,6 +230,20 @@ QByteArray encodePage(const Page& page) {
         out.put(qint32(start.level));
         out.putNumber(start.top);
     }
+    if (!page.rowBands.empty()) {
+        out.putVarint(page.rowBands.size());
+        qint64 nextRow = 0;
+        quint32 end = 0;
+        for (const RowBand& band : page.rowBands) {
+            if (band.row < nextRow || band.firstItem < end)
+                throw std::logic_error("a page's rows are out of order");
+            out.putVarint(quint64(band.row - nextRow));
+            out.putVarint(band.firstItem - end);
+            out.putVarint(band.itemCount);
+            nextRow = qint64(band.row) + 1;
+            end = band.firstItem + band.itemCount;
+        }
+    }
     return qCompress(out.bytes(), kCompression);
 }
 
@@ -291,6 +329,27 @@ Page decodePage(QByteArrayView record, std::shared_ptr<const TextStyles> styles)
             fail("a group's level is impossible");
         start.top = in.place();
         page.groupStarts.push_back(std::move(start));
+    }
+    if (!in.atEnd()) {
+        const quint32 rows = in.varint();
+        in.need(qint64(rows) * 3);
+        page.rowBands.reserve(rows);
+        quint64 nextRow = 0;
+        quint64 end = 0;
+        for (quint32 i = 0; i < rows; ++i) {
+            RowBand band;
+            const quint64 row = nextRow + in.varint();
+            const quint64 first = end + in.varint();
+            const quint64 itemCount = in.varint();
+            if (row > std::numeric_limits<quint32>::max() || first + itemCount > count)
+                fail("a row lies beyond the page's items");
+            band.row = quint32(row);
+            band.firstItem = quint32(first);
+            band.itemCount = quint32(itemCount);
+            page.rowBands.push_back(band);
+            nextRow = row + 1;
+            end = first + itemCount;
+        }
     }
     if (!in.atEnd())
         fail("it goes on past its end");

@@ -10,6 +10,7 @@
 #include "platform/report/Layout.h"
 #include "platform/report/Page.h"
 #include "platform/report/PageRecords.h"
+#include "platform/report/PdfOutline.h"
 #include "platform/report/pdf/ContentStream.h"
 #include "platform/report/pdf/FontDictionaries.h"
 #include "platform/report/pdf/Metadata.h"
@@ -53,6 +54,7 @@ private:
     FontSet m_fonts;
     Shaping m_shaping;
     ContentStream m_content;
+    PdfOutline m_outline; // the groups, as bookmarks
 };
 
 Writer::Writer(QIODevice& device, const QString& fileName, const PdfInfo& info)
@@ -83,6 +85,7 @@ void Writer::write(const Page& page) {
     m_objects.put(dictionary);
     m_objects.end();
     m_pages.push_back(object);
+    m_outline.add(page, object, height);
 }
 
 // The nodes of the page tree, level by level from the leaves up, each with kPagesPerNode kids at
@@ -152,10 +155,21 @@ void Writer::finish() {
 
     const QByteArray intents = m_info.archive ? writeOutputIntents(m_objects) : QByteArray();
 
+    QByteArray outlines;
+    if (!m_outline.empty())
+        outlines = "/Outlines " +
+                   QByteArray::number(m_outline.write([this] { return m_objects.reserve(); },
+                                                      [this](int object, const QByteArray& dictionary) {
+                                                          m_objects.begin(object);
+                                                          m_objects.put(dictionary);
+                                                          m_objects.end();
+                                                      })) +
+                   " 0 R/PageMode/UseOutlines";
+
     const int catalog = m_objects.reserve();
     m_objects.begin(catalog);
     m_objects.put("<</Type/Catalog/Pages " + QByteArray::number(root) + " 0 R/Metadata " +
-                  QByteArray::number(metadata) + " 0 R" + intents + ">>");
+                  QByteArray::number(metadata) + " 0 R" + intents + outlines + ">>");
     m_objects.end();
 
     const int info = m_objects.reserve();

@@ -17,6 +17,7 @@
 namespace yvo::report {
 
 class DataSet;
+class RowLinks;
 
 struct PageSetup {
     QSizeF paper{215.9, 279.4}; // mm, in the orientation printed (Letter portrait by default)
@@ -102,6 +103,8 @@ public:
     QString documentName;      // what a saved copy is titled and offered as a file name
     QString caption;           // the date caption a saved report keeps; may be empty
     QString billingFile;       // the billing file the rows come from, as a saved report names it
+    // What the rows of the next run lead to (RowLinks.h); none: no links.
+    std::shared_ptr<RowLinks> links;
 
     Band& addBand(Band band);
     const std::vector<std::unique_ptr<Band>>& bands() const { return m_bands; }

@@ -154,6 +154,54 @@ TEST(Export, OpenInvoicesIgnoreDatesAndTicks) {
     EXPECT_TRUE(result.pdfText.contains(QRegularExpression("Total Balance:\\s+650.00")));
 }
 
+// The transactions list of a client in a category: with dates, between them; without, of every date;
+// the arguments it needs are asked for by name.
+TEST(Export, TransactionsOfAClientInACategory) {
+    yvo::test::BillingFixture fixture(kFixture);
+    const QString pdf = fixture.folder() + "/list.pdf";
+    const QStringList list = {"--db", fixture.file(), "--report", "transactions", "--client",
+                              "1",    "--only",       "1"};
+    const Result march =
+        exportReport(list + QStringList{"--from", "2024-03-01", "--to", "2024-03-31", "--pdf", pdf}, pdf);
+    ASSERT_EQ(march.exitCode, 0) << march.stdErr.toStdString();
+    EXPECT_TRUE(march.pdfText.contains("Client Transactions"));
+    EXPECT_TRUE(march.pdfText.contains("Anna Smith, 1st Avenue Books: Consulting"))
+        << march.pdfText.toStdString();
+    EXPECT_TRUE(march.pdfText.contains(QRegularExpression("Total\\s+1,500.00\\s+1,000.00\\s+500.00")));
+    EXPECT_FALSE(march.pdfText.contains("4/18/2024"));
+
+    const Result all = exportReport(list + QStringList{"--pdf", pdf}, pdf);
+    ASSERT_EQ(all.exitCode, 0) << all.stdErr.toStdString();
+    EXPECT_TRUE(all.pdfText.contains("All dates"));
+    EXPECT_TRUE(all.pdfText.contains(QRegularExpression("Total\\s+1,599.00\\s+1,009.00\\s+590.00")));
+
+    const struct {
+        const char* why;
+        QStringList arguments;
+        const char* message;
+    } refused[] = {
+        {"no client",
+         {"--db", fixture.file(), "--report", "transactions", "--only", "1", "--pdf", pdf},
+         "--report transactions wants --client ID"},
+        {"no category",
+         {"--db", fixture.file(), "--report", "transactions", "--client", "1", "--pdf", pdf},
+         "--report transactions wants --only CODE"},
+        {"one date", list + QStringList{"--from", "2024-03-01", "--pdf", pdf}, "both --from and --to"},
+        {"a client for another report",
+         {"--db", fixture.file(), "--report", "detailed", "--client", "1", "--pdf", pdf},
+         "--client goes only with --report transactions"},
+        {"a client that is no number",
+         {"--db", fixture.file(), "--report", "transactions", "--client", "x", "--only", "1", "--pdf", pdf},
+         "--client wants client IDs"},
+    };
+    for (const auto& c : refused) {
+        const Result result = exportReport(c.arguments, pdf);
+        EXPECT_EQ(result.exitCode, 2) << c.why;
+        EXPECT_TRUE(result.stdErr.contains(QString::fromLatin1(c.message)))
+            << c.why << ": " << result.stdErr.toStdString();
+    }
+}
+
 TEST(Export, ErrorsAreOneLineAndNeverLeaveAHalfPdf) {
     yvo::test::BillingFixture fixture(kFixture);
     const QString pdf = fixture.folder() + "/out.pdf";

@@ -220,6 +220,38 @@ TEST(Groups, PagesRecordWhereEachGroupHeaderStarts) {
     EXPECT_EQ(starts(pages[1]), Starts({{"L", 10.0}, {"M", 36.0}})); // L 8 + 10 + 8, then M
 }
 
+// Each page records where each data row's detail band went, for a preview's links: the row's
+// number in the run and the band's own records, past the group headers and footers between rows and
+// across pages; a run without rows records none.
+TEST(Groups, PagesRecordWhereEachRowsDetailBandWent) {
+    Fixture f(0, 0, 10, 0, true);
+    for (int i = 0; i < 8; ++i)
+        f.data.rows().push_back({QStringLiteral("K"), 1.0});
+    f.data.rows().push_back({QStringLiteral("L"), 1.0});
+    f.data.rows().push_back({QStringLiteral("M"), 1.0});
+    const auto pages = layoutReport(f.report);
+    ASSERT_EQ(pages.size(), 2u);
+    std::vector<std::vector<quint32>> rowsOf;
+    for (const Page& page : pages) {
+        std::vector<quint32> numbers;
+        for (const RowBand& band : page.rowBands) {
+            numbers.push_back(band.row);
+            ASSERT_EQ(band.itemCount, 2u); // the two data texts, "key" and "n"
+            const TextItem shown = page.text(std::get<TextRun>(page.items.at(band.firstItem)));
+            EXPECT_EQ(shown.text(), f.data.rows().at(band.row).at(0).toString());
+            EXPECT_EQ(page.rowRect(band).top(), shown.rect.top());
+        }
+        rowsOf.push_back(numbers);
+    }
+    EXPECT_EQ(rowsOf, (std::vector<std::vector<quint32>>{{0, 1, 2, 3, 4, 5, 6, 7}, {8, 9}}));
+    EXPECT_EQ(pages[1].rowBands[1].firstItem, 2u + 1 + 1 + 1) << "L's row and footer, then M's header";
+
+    Fixture empty;
+    empty.report.printIfEmpty = true;
+    for (const Page& page : layoutReport(empty.report))
+        EXPECT_TRUE(page.rowBands.empty()) << "the detail band on no row is no row";
+}
+
 TEST(Sums, RunningSumsStartFromZeroInEveryRun) {
     Fixture f(0, 0, 10, 15, true);
     f.addRows({{"A", 1.5}, {"B", 2}});

@@ -603,3 +603,39 @@ TEST(PdfWriter, LinesAreAScreenPixelWideOnEveryDevice) {
     ASSERT_FALSE(printed.isNull());
     EXPECT_NEAR(across(printed, 1200), 12, 1);
 }
+
+// The report's groups are the PDF's bookmarks, nested by level, each leading to its page: a reader
+// (mutool) lists them in order, and the archive stays valid PDF/A-1b. Pages without groups give no
+// outline.
+TEST(PdfWriter, GroupsAreBookmarksToTheirPages) {
+    PageMaker maker;
+    const quint32 plain = maker.style(Report::makeFont(10));
+    maker.text(QStringLiteral("Text"), QRectF(20, 20, 60, 6), plain);
+    std::vector<Page> pages(3, maker.page);
+    pages[0].groupStarts = {{QStringLiteral("Expense"), 0, 30}, {QStringLiteral("Rent"), 1, 40}};
+    pages[1].groupStarts = {{QStringLiteral("Travel (abroad)"), 1, 12.7}};
+    pages[2].groupStarts = {{QStringLiteral("Income"), 0, 12.7}, {QStringLiteral("Caf\u00e9 \u00a2"), 1, 60}};
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("groups.pdf");
+    writePdf(pages, pdf, PdfInfo{QStringLiteral("Summary Report"), QStringLiteral("anna"), true});
+
+    // mutool lists an entry as its mark, a tab per level, its title quoted, its destination.
+    const QString outline = run("mutool", {"show", pdf, "outline"});
+    QStringList entries;
+    for (const QString& line : outline.split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype quote = line.indexOf(u'"');
+        entries << QStringLiteral("%1 %2 @%3")
+                       .arg(line.left(quote).count(u'\t') - 1)
+                       .arg(line.mid(quote + 1, line.indexOf(u'"', quote + 1) - quote - 1))
+                       .arg(line.section(QStringLiteral("#page="), 1).section(u'&', 0, 0));
+    }
+    EXPECT_EQ(entries, (QStringList{"0 Expense @1", "1 Rent @1", "1 Travel (abroad) @2", "0 Income @3",
+                                    QStringLiteral("1 Caf\u00e9 \u00a2 @3")}))
+        << outline.toStdString();
+    const QString verdict = preflight(pdf);
+    EXPECT_TRUE(verdict.contains("is a valid PDF/A-1b file")) << verdict.toStdString();
+
+    const QString plainPdf = dir.filePath("plain.pdf");
+    writePdf(std::vector<Page>(1, maker.page), plainPdf);
+    EXPECT_TRUE(run("mutool", {"show", plainPdf, "outline"}).trimmed().isEmpty());
+}

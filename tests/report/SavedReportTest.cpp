@@ -191,6 +191,47 @@ TEST(PageRecords, APageComesBackExactlyWithItsStylesByIndex) {
     EXPECT_EQ(describe(decodePage(encodePage(empty), styles)), describe(empty));
 }
 
+// The places of a page's detail rows come back as they went in, rows far into a run included; a
+// record written before them reads with none; a damaged one is refused, and rows out of order are
+// never written.
+TEST(PageRecords, RowPlacesComeBackAndDamagedOnesAreRefused) {
+    const auto styles = makeStyles();
+    Page page = makePage(styles);
+    page.rowBands = {{70'000, 0, 3}, {70'001, 3, 1}, {70'004, 6, 5}};
+    const Page back = decodePage(encodePage(page), styles);
+    EXPECT_EQ(back.rowBands, page.rowBands);
+    EXPECT_EQ(describe(back), describe(page));
+    EXPECT_EQ(back.rowRect(back.rowBands[0]), QRectF(10, 12.7, 193.2, 52.3));
+
+    page.rowBands.clear();
+    const QByteArray without = encodePage(page);
+    EXPECT_TRUE(decodePage(without, styles).rowBands.empty());
+
+    const struct {
+        const char* why;
+        QByteArray rows; // after the group starts
+        const char* message;
+    } damaged[] = {
+        {"a row beyond the items", QByteArray("\x01\x00\x08\x04", 4), "a row lies beyond the page's items"},
+        {"a number of more than 32 bits", QByteArray("\x01\xff\xff\xff\xff\x7f\x00\x01", 8),
+         "a number is too large"},
+        {"rows cut short", QByteArray("\x05\x00\x00\x01", 4), "it ends too soon"},
+    };
+    for (const auto& c : damaged) {
+        const QByteArray record = edited(without, [&](QByteArray& data) { data.append(c.rows); });
+        try {
+            decodePage(record, styles);
+            ADD_FAILURE() << c.why;
+        } catch (const RecordError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                << c.why << ": " << error.what();
+        }
+    }
+
+    page.rowBands = {{4, 0, 2}, {3, 2, 2}};
+    EXPECT_THROW(encodePage(page), std::logic_error);
+}
+
 TEST(PageRecords, TheStoreKeepsTheLatestStyleTableOfARunAndRefusesAnotherRun) {
     const auto grown = makeStyles();
     const auto first = std::make_shared<const TextStyles>(TextStyles{grown->front()});

@@ -45,6 +45,8 @@ const yvo::cli::Program kProgram{
         {"--db FILE --report detailed|summary|open-invoices [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
          "[--type income|expense|both] [--only CODE,CODE,...] [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr]\n"
          "[--csv OUT.csv] [--xlsx OUT.xlsx] [--ods OUT.ods]",
+         "--db FILE --report transactions --client ID --only CODE [--from YYYY-MM-DD --to YYYY-MM-DD]\n"
+         "[--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr] [--csv OUT.csv] [--xlsx OUT.xlsx] [--ods OUT.ods]",
          "--open FILE.yvr [--pdf OUT.pdf] [--pdfa] [--yvr OUT.yvr]"},
     .description =
         "Runs one report of Corvessa Report Generator over a billing file, as the program's report buttons\n"
@@ -55,14 +57,22 @@ const yvo::cli::Program kProgram{
         "\n"
         "The billing file is only read; it may be the native SQLite file or the billing application's\n"
         "Access file (Jet 3, Jet 4 or ACE). Every category of the chosen product type is ticked, unless\n"
-        "--only lists the product codes to tick. Dates and amounts in the report follow the locale, as in\n"
+        "--only lists the product codes to tick. The transactions list shows one client's transactions in\n"
+        "the categories --only names, between --from and --to or, without them, of every date. Dates and "
+        "amounts in the report follow the locale, as in\n"
         "the program. Each file appears under its name only when it is complete, and none is ever written\n"
         "onto the billing file. Stopped by SIGTERM, SIGHUP or SIGINT, it leaves no temporary file behind.",
     .options = {{"--db", "FILE", "The billing file."},
                 {"--report", "KIND",
-                 "detailed (the Detailed Report), summary (the Summary Report) or open-invoices\n"
-                 "(Open Invoices)."},
-                {"--from", "YYYY-MM-DD", "The first payment date of the range; today when not given."},
+                 "detailed (the Detailed Report), summary (the Summary Report), open-invoices\n"
+                 "(Open Invoices) or transactions (Client Transactions, a client's transactions in a\n"
+                 "category, with --client and --only)."},
+                {"--client", "ID",
+                 "The client of the transactions list, by its ClientID; several, separated by commas,\n"
+                 "are listed together."},
+                {"--from", "YYYY-MM-DD",
+                 "The first payment date of the range; today when not given (the transactions list:\n"
+                 "every date when neither --from nor --to is given)."},
                 {"--to", "YYYY-MM-DD", "The last payment date of the range; today when not given."},
                 {"--type", "TYPE",
                  "income, expense or both, the product type whose categories are listed; both when\n"
@@ -116,7 +126,7 @@ private:
     yvo::cli::Arguments m_arguments;
 };
 
-enum class ReportKind { Detailed, Summary, OpenInvoices };
+enum class ReportKind { Detailed, Summary, OpenInvoices, Transactions };
 
 struct Options {
     QString database;
@@ -125,6 +135,8 @@ struct Options {
     QDate to = QDate::currentDate();
     QString type = QStringLiteral("both");
     std::optional<std::vector<qint32>> only;
+    std::vector<qint32> clients;
+    bool allDates = false; // the transactions list without --from and --to
     QString pdf;
     bool archive = false;
     QString yvr;
@@ -140,6 +152,19 @@ QDate parseDate(const Given& parser, const QString& name) {
     if (!date.isValid() || text.size() != 10)
         usage(QStringLiteral("--%1 wants a date as YYYY-MM-DD, not \"%2\"").arg(name, text));
     return date;
+}
+
+// Integers separated by commas, as --only and --client take them.
+std::vector<qint32> codeList(const Given& parser, const QString& name, const QString& what) {
+    std::vector<qint32> codes;
+    for (const QString& part : parser.value(name).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint32 code = part.trimmed().toInt(&ok);
+        if (!ok)
+            usage(QStringLiteral("--%1 wants %2 separated by commas, not \"%3\"").arg(name, what, part));
+        codes.push_back(code);
+    }
+    return codes;
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -171,7 +196,8 @@ Options parseOptions(int argc, char** argv) {
         options.open = parser.value("open");
         if (options.open.isEmpty())
             usage(QStringLiteral("--open wants a saved report"));
-        for (const char* name : {"db", "report", "from", "to", "type", "only", "csv", "xlsx", "ods"})
+        for (const char* name :
+             {"db", "report", "client", "from", "to", "type", "only", "csv", "xlsx", "ods"})
             if (parser.isSet(QString::fromLatin1(name)))
                 usage(QStringLiteral("--%1 cannot go with --open: a saved report holds pages, not a run")
                           .arg(QString::fromLatin1(name)));
@@ -193,8 +219,11 @@ Options parseOptions(int argc, char** argv) {
         options.report = ReportKind::Summary;
     else if (report == QLatin1String("open-invoices"))
         options.report = ReportKind::OpenInvoices;
+    else if (report == QLatin1String("transactions"))
+        options.report = ReportKind::Transactions;
     else
-        usage(QStringLiteral("--report wants detailed, summary or open-invoices, not \"%1\"").arg(report));
+        usage(QStringLiteral("--report wants detailed, summary, open-invoices or transactions, not \"%1\"")
+                  .arg(report));
 
     if (parser.isSet("from"))
         options.from = parseDate(parser, QStringLiteral("from"));
@@ -208,16 +237,25 @@ Options parseOptions(int argc, char** argv) {
             usage(QStringLiteral("--type wants income, expense or both, not \"%1\"").arg(options.type));
     }
 
-    if (parser.isSet("only")) {
-        std::vector<qint32> codes;
-        for (const QString& part : parser.value("only").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const qint32 code = part.trimmed().toInt(&ok);
-            if (!ok)
-                usage(QStringLiteral("--only wants product codes separated by commas, not \"%1\"").arg(part));
-            codes.push_back(code);
-        }
-        options.only = std::move(codes);
+    if (parser.isSet("only"))
+        options.only = codeList(parser, QStringLiteral("only"), QStringLiteral("product codes"));
+
+    const bool transactions = options.report == ReportKind::Transactions;
+    if (parser.isSet("client") != transactions)
+        usage(transactions ? QStringLiteral("--report transactions wants --client ID")
+                           : QStringLiteral("--client goes only with --report transactions"));
+    if (transactions) {
+        options.clients = codeList(parser, QStringLiteral("client"), QStringLiteral("client IDs"));
+        if (options.clients.empty())
+            usage(QStringLiteral("--client wants a client ID"));
+        if (!options.only || options.only->empty())
+            usage(QStringLiteral("--report transactions wants --only CODE, the category"));
+        if (parser.isSet("type"))
+            usage(QStringLiteral("--type cannot go with --report transactions: --only names its category"));
+        if (parser.isSet("from") != parser.isSet("to"))
+            usage(QStringLiteral(
+                "--report transactions wants both --from and --to, or neither for every date"));
+        options.allDates = !parser.isSet("from");
     }
     return options;
 }
@@ -315,6 +353,13 @@ void run(const Options& options) {
     yvo::app::ReportCommands commands;
     if (options.report == ReportKind::OpenInvoices) {
         commands.openInvoices();
+    } else if (options.report == ReportKind::Transactions) {
+        yvo::app::TransactionsChoice choice{options.clients, *options.only, {}, {}};
+        if (!options.allDates) {
+            choice.start = options.from;
+            choice.end = options.to;
+        }
+        commands.transactions(choice);
     } else {
         const yvo::app::ProductType type =
             options.type == QLatin1String("income")    ? yvo::app::ProductType::Income
