@@ -17,6 +17,9 @@
 namespace yvo::db {
 class Query;
 }
+namespace yvo::report {
+struct ReportCommand;
+}
 namespace yvo::text {
 class StringList;
 }
@@ -59,6 +62,12 @@ public:
     void detailedReport(const ReportChoice& choice);
     void summaryReport(const ReportChoice& choice);
     void openInvoices();
+
+    // A command kept with a report's pages (each command above records its own): whether it is one
+    // of the three and its pages came from the billing file these commands read, and its run, the
+    // same report with the same dates and categories on the file as it is now.
+    bool canRunAgain(const QString& billingFile, const report::ReportCommand& command) const;
+    void runAgain(const report::ReportCommand& command);
 
     const text::StringList& detailSQL() const { return *m_detailSQL; }
     const text::StringList& summarySQL() const { return *m_summarySQL; }

@@ -262,7 +262,9 @@ int run(const QStringList& args) {
         QTemporaryDir out;
         const QString saved = out.filePath(QStringLiteral("report.yvr"));
         yvo::report::saveReportFile(
-            saved, {form.documentName, form.caption, QDateTime::currentDateTime(), args.at(1)}, pages);
+            saved,
+            {form.documentName, form.caption, QDateTime::currentDateTime(), args.at(1), form.command, form.fileStamp},
+            pages);
         print("yvr_bytes", double(QFileInfo(saved).size()));
     } else {
         std::fprintf(stderr, "unknown figure %s\n", qPrintable(figure));

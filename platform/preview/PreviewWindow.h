@@ -30,6 +30,7 @@ class Document;
 class FindBar;
 class OutlinePanel;
 class PageView;
+class StaleBar;
 class ThumbnailsPanel;
 
 class PreviewWindow : public QMainWindow {
@@ -60,6 +61,7 @@ public:
     FindBar& findBar() const { return *m_find; }
     OutlinePanel& outline() const { return *m_outline; }
     ThumbnailsPanel& thumbnails() const { return *m_thumbnails; }
+    StaleBar& staleBar() const { return *m_staleBar; }
     QPrinter& printer() { return m_printer; }
 
     void printerSetup();
@@ -72,6 +74,9 @@ public:
     void savePdf(const QString& fileName, bool archive = false);
     // Writes every page to fileName as a saved report.
     void saveReportFile(const QString& fileName);
+    // Run Again (F5): the pages' command with the same choices, run into this window, when the
+    // program can run it on their billing file.
+    void runAgain();
     // Open: asks for a saved report and opens it in a new window.
     void openFromDialog();
     // Reads a saved report and shows it in a new preview window that deletes itself when closed.
@@ -110,6 +115,7 @@ private:
     FindBar* m_find = nullptr;
     OutlinePanel* m_outline = nullptr;
     ThumbnailsPanel* m_thumbnails = nullptr;
+    StaleBar* m_staleBar = nullptr;
     QLabel* m_progressLabel = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_pageLabel = nullptr;

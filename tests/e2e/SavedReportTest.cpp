@@ -94,7 +94,8 @@ TEST(SavedReports, EveryPageOfTheThreeReportsComesBackExactly) {
         const QString file = dir.filePath(QStringLiteral("saved.yvr"));
         report::saveReportFile(
             file,
-            {c.report->documentName, c.report->caption, QDateTime::currentDateTime(), c.report->billingFile},
+            {c.report->documentName, c.report->caption, QDateTime::currentDateTime(), c.report->billingFile,
+             c.report->command, c.report->fileStamp},
             store);
         const report::SavedReport saved = report::readSavedReport(file);
         Preview read{shown->report, {}};
@@ -127,7 +128,7 @@ TEST(SavedReports, OpenWhenDroppedOnAWindowOrNamedOnTheCommandLine) {
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("summary.yvr"));
     const report::Report& summary = *FRptSummary->QRCat;
-    report::saveReportFile(saved, {summary.documentName, summary.caption, QDateTime::currentDateTime(), {}},
+    report::saveReportFile(saved, {summary.documentName, summary.caption, QDateTime::currentDateTime(), {}, {}, {}},
                            store);
     const QString notes = dir.filePath(QStringLiteral("notes.yvr"));
     QFile file(notes);

@@ -102,7 +102,20 @@ SavedReportInfo makeInfo() {
     return {QStringLiteral("Detailed Report 3/1/2024 to 3/31/2024"),
             QStringLiteral("Paid date between 3/1/2024 to 3/31/2024"),
             QDateTime(QDate(2024, 3, 15), QTime(10, 30, 5, 120), Qt::UTC),
-            QStringLiteral("/home/ann/YVO.mdb")};
+            QStringLiteral("/home/ann/YVO.mdb"),
+            ReportCommand{QStringLiteral("detailed"), QDate(2024, 3, 1), QDate(2024, 3, 31), {1, 4, 2}},
+            yvo::io::FileStamp{QStringLiteral("/home/ann/YVO.mdb"),
+                          QStringLiteral("/home/ann/YVO.mdb-wal"),
+                          {true, 2049, 1311, 40960, 1710498605123456789},
+                          {}}};
+}
+
+// Where the command begins in a file of makeInfo(): after the magic, the version, the name, the
+// caption, the time it was made and the billing file.
+qsizetype commandAt() {
+    const SavedReportInfo info = makeInfo();
+    return 8 + 2 + (4 + 2 * info.name.size()) + (4 + 2 * info.caption.size()) + 8 +
+           (4 + 2 * info.billingFile.size());
 }
 
 PageStore makeStore(int count) {
@@ -253,6 +266,8 @@ TEST(SavedReport, TheFileGivesBackItsPagesAndWhatItSaysAboutThem) {
     EXPECT_EQ(saved.info.caption, makeInfo().caption);
     EXPECT_EQ(saved.info.made, makeInfo().made);
     EXPECT_EQ(saved.info.billingFile, makeInfo().billingFile);
+    EXPECT_EQ(saved.info.command, makeInfo().command);
+    EXPECT_EQ(saved.info.fileStamp, makeInfo().fileStamp);
     ASSERT_EQ(saved.pages.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(describe(saved.pages.page(i)), describe(store.page(i))) << i;
@@ -308,7 +323,7 @@ TEST(SavedReport, ADamagedTruncatedOrForeignFileGivesOneMessage) {
         {"a newer format",
          [&] {
              QByteArray bytes = good;
-             bytes[9] = 2;
+             bytes[9] = 3;
              return bytes;
          }(),
          "q1.yvr was saved by a newer version of this program"},
@@ -319,6 +334,28 @@ TEST(SavedReport, ADamagedTruncatedOrForeignFileGivesOneMessage) {
              return bytes;
          }(),
          damaged},
+        {"a command name claiming 2 GB",
+         [&] {
+             QByteArray bytes = good;
+             qToBigEndian<quint32>(0x7FFFFFFE, bytes.data() + commandAt());
+             return bytes;
+         }(),
+         damaged},
+        {"a product code count of 2^32-1",
+         [&] {
+             QByteArray bytes = good;
+             qToBigEndian<quint32>(0xFFFFFFFF, bytes.data() + commandAt() + 4 + 2 * 8 + 8 + 8);
+             return bytes;
+         }(),
+         damaged},
+        {"a product code count past the file's end",
+         [&] {
+             QByteArray bytes = good;
+             qToBigEndian<quint32>(50000, bytes.data() + commandAt() + 4 + 2 * 8 + 8 + 8);
+             return bytes;
+         }(),
+         damaged},
+        {"cut in the billing file's stamp", good.left(commandAt() + 4 + 2 * 8 + 8 + 8 + 4 + 3 * 4 + 10), damaged},
         {"an index pointing past the end",
          [&] {
              QByteArray bytes = good;
