@@ -121,9 +121,13 @@ std::shared_ptr<const FileSnapshot> Source::snapshot() {
     if (m_current && stamp() == m_stamp && statStamp() == m_current->fileStamp())
         return m_current;
     QByteArray readStamp;
-    io::FileStamp before = statStamp();
+    io::FileStamp fileStamp = statStamp();
     std::unique_ptr<FileSnapshot> fresh = read(readStamp);
-    fresh->setFileStamp(std::move(before));
+    // A file that changed during the read (and was read again) is stamped as it is now when that is
+    // the state read; otherwise the stamp from before marks it as changed since.
+    if (io::FileStamp after = statStamp(); after != fileStamp && stamp() == readStamp)
+        fileStamp = std::move(after);
+    fresh->setFileStamp(std::move(fileStamp));
     fresh->setReportIndexes(m_reportIndexes);
     if (m_check)
         m_check(*fresh);

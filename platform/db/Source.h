@@ -54,8 +54,9 @@ public:
 
     sqlite3* database() const { return m_database.get(); }
 
-    // The billing file as stat() saw it when this copy was read (taken before the read: a file
-    // that changed during it looks changed since, never the reverse).
+    // The billing file as stat() saw it in the state this copy holds; when that cannot be told (the
+    // file changed during the read and again since), as it was before the read, so that the file
+    // looks changed since, never the reverse.
     const io::FileStamp& fileStamp() const { return m_fileStamp; }
     void setFileStamp(io::FileStamp stamp) { m_fileStamp = std::move(stamp); }
 
