@@ -51,8 +51,9 @@ bool FileWatch::polling() const {
 bool FileWatch::onNetworkFileSystem(const QString& fileName) {
     struct statfs info {};
     const QString folder = QFileInfo(QFileInfo(fileName).canonicalFilePath()).absolutePath();
-    if (::statfs(QFile::encodeName(folder.isEmpty() ? QFileInfo(fileName).absolutePath() : folder).constData(),
-                 &info) != 0)
+    if (::statfs(
+            QFile::encodeName(folder.isEmpty() ? QFileInfo(fileName).absolutePath() : folder).constData(),
+            &info) != 0)
         return false;
     for (const unsigned long type : kNetworkFileSystems)
         if ((static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFUL) == type)

@@ -32,8 +32,8 @@ void Document::generate(report::Report& report) {
     m_opened.reset();
     // What the pages are said to be, as the command set it for this run: a later run of the same
     // report for another window sets other choices.
-    m_generated = {report.documentName, report.caption, QDateTime::currentDateTime(), report.billingFile,
-                   report.command, report.fileStamp};
+    m_generated = {report.documentName, report.caption, QDateTime::currentDateTime(),
+                   report.billingFile,  report.command, report.fileStamp};
     m_error = nullptr;
     m_run = std::make_unique<report::LayoutRun>(report);
     generateSome();

@@ -1,11 +1,13 @@
 #pragma once
 // The print preview: a window that shows a report's pages while they are produced. Its parts
 // each read the one Document: the page view (continuous or one page, zoom), the contents and
-// thumbnails panels at the side, the find bar below the pages. The toolbar pages, zooms, finds,
+// thumbnails panels at the side, the find bar below the pages, and above them the bar that says the
+// billing file has changed since (StaleBar.h; F5 runs the report again). The toolbar pages, zooms, finds,
 // prints through Qt's print dialogs, saves to PDF or a saved report, and opens a saved report in a
 // window of its own; its keys work wherever the focus is.
 // PreviewWindowHost makes it the target of report::preview(): one window per preview, maximized
-// and not modal, and preview() returns when the window has been closed.
+// and not modal, and preview() returns when the window has been closed; a report run again from a
+// window goes into that window.
 
 #include "platform/report/PreviewHost.h"
 #include "platform/report/SavedReport.h"

@@ -12,8 +12,8 @@
 namespace yvo::report {
 
 struct ReportCommand {
-    QString name;                     // "detailed", "summary" or "open-invoices"; empty: none
-    QDate start;                      // the payment date range, both ends included, where it has one
+    QString name; // "detailed", "summary" or "open-invoices"; empty: none
+    QDate start;  // the payment date range, both ends included, where it has one
     QDate end;
     std::vector<qint32> productCodes; // the ticked categories, in the list's order
 

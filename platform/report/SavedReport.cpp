@@ -53,8 +53,8 @@ bool readOrigin(QDataStream& in, qsizetype fileSize, SavedReportInfo& info) {
     ReportCommand& command = info.command;
     quint32 count = 0;
     in >> command.name >> command.start >> command.end >> count;
-    if (in.status() != QDataStream::Ok || command.name.size() > kMaxCommandName ||
-        count > kMaxProductCodes || qint64(count) * 4 > fileSize)
+    if (in.status() != QDataStream::Ok || command.name.size() > kMaxCommandName || count > kMaxProductCodes ||
+        qint64(count) * 4 > fileSize)
         return false;
     command.productCodes.resize(count);
     for (qint32& code : command.productCodes)

@@ -20,12 +20,12 @@ using yvo::preview::StaleBar;
 namespace {
 
 // Two clients, an income and an expense category, transactions in March 2024.
-const QString kBilling = QStringLiteral(
-    "INSERT INTO INEXTB VALUES (1, 'Consulting', 'IN'), (4, 'Travel', 'EX');"
-    "INSERT INTO CLIENTS VALUES (1, 'Anna', 'Smith', 'Acme', 0, 0, 0),"
-    "                           (2, 'Bob', 'Jones', 'Books', 0, 0, 0);"
-    "INSERT INTO TRANS VALUES (1, 1, 1, 45352, 1500, 1000),"  // 3/1/2024
-    "                         (2, 2, 4, 45361, 300, 300);"); // 3/10/2024
+const QString kBilling =
+    QStringLiteral("INSERT INTO INEXTB VALUES (1, 'Consulting', 'IN'), (4, 'Travel', 'EX');"
+                   "INSERT INTO CLIENTS VALUES (1, 'Anna', 'Smith', 'Acme', 0, 0, 0),"
+                   "                           (2, 'Bob', 'Jones', 'Books', 0, 0, 0);"
+                   "INSERT INTO TRANS VALUES (1, 1, 1, 45352, 1500, 1000)," // 3/1/2024
+                   "                         (2, 2, 4, 45361, 300, 300);"); // 3/10/2024
 // A travel expense of Anna's on 3/20/2024: the totals line of March changes.
 const QString kNewTravel = QStringLiteral("INSERT INTO TRANS VALUES (9, 1, 4, 45371, 70, 10);");
 const QString kBefore = QStringLiteral("Net Income : $1,000.00 - $300.00 = $700.00");
@@ -58,7 +58,8 @@ void replaceFile(const BillingFixture& file, const QString& sql) {
     ASSERT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
-    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file.file()).constData()), 0);
+    ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file.file()).constData()),
+              0);
 }
 
 // The program with the real preview window; a watchdog closes windows a failing test leaves open.
@@ -206,9 +207,9 @@ TEST(FreshData, ASavedReportSaysWhereItCameFromAndOffersToRunAgainWhenItsFileCha
     EXPECT_EQ(read.info.command.start, QDate(2024, 3, 1));
     EXPECT_EQ(read.info.command.productCodes, (std::vector<qint32>{1, 4}));
     EXPECT_EQ(read.info.fileStamp.file, QFileInfo(p.program.file().file()).absoluteFilePath());
-    const QString made = QStringLiteral("Saved report made %1 from %2")
-                             .arg(yvo::text::formatDateTime(read.info.made.toLocalTime()),
-                                  read.info.billingFile);
+    const QString made =
+        QStringLiteral("Saved report made %1 from %2")
+            .arg(yvo::text::formatDateTime(read.info.made.toLocalTime()), read.info.billingFile);
 
     {
         PreviewWindow* window = PreviewWindow::openReportFile(saved);
@@ -225,7 +226,8 @@ TEST(FreshData, ASavedReportSaysWhereItCameFromAndOffersToRunAgainWhenItsFileCha
         PreviewWindow* window = PreviewWindow::openReportFile(saved);
         StaleBar& bar = window->staleBar();
         idle(50);
-        EXPECT_EQ(bar.text(), made + QStringLiteral("\nThe billing file has changed since this report was made"));
+        EXPECT_EQ(bar.text(),
+                  made + QStringLiteral("\nThe billing file has changed since this report was made"));
         ASSERT_TRUE(bar.runAgainButton().isVisibleTo(window));
         EXPECT_EQ(allLines(*window).last(), kBefore);
         bar.runAgainButton().click();
@@ -239,8 +241,8 @@ TEST(FreshData, ASavedReportSaysWhereItCameFromAndOffersToRunAgainWhenItsFileCha
     }
 
     {
-        PreviewWindow* window =
-            PreviewWindow::openReportFile(QStringLiteral(YVO_SOURCE_DIR "/tests/report/data/detailed-de_DE-v1.yvr"));
+        PreviewWindow* window = PreviewWindow::openReportFile(
+            QStringLiteral(YVO_SOURCE_DIR "/tests/report/data/detailed-de_DE-v1.yvr"));
         StaleBar& bar = window->staleBar();
         EXPECT_TRUE(bar.text().startsWith(QStringLiteral("Saved report made "))) << bar.text().toStdString();
         EXPECT_EQ(bar.watch(), nullptr);

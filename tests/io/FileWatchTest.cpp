@@ -43,7 +43,8 @@ TEST(FileWatch, SeesEachWayAWriterChangesTheFile) {
         {"a new file renamed over it",
          [](const QString& file) {
              write(file + ".new", "billing data");
-             ASSERT_EQ(std::rename(QFile::encodeName(file + ".new").constData(), QFile::encodeName(file).constData()),
+             ASSERT_EQ(std::rename(QFile::encodeName(file + ".new").constData(),
+                                   QFile::encodeName(file).constData()),
                        0);
          }},
         {"removed", [](const QString& file) { QFile::remove(file); }},

@@ -105,9 +105,9 @@ SavedReportInfo makeInfo() {
             QStringLiteral("/home/ann/YVO.mdb"),
             ReportCommand{QStringLiteral("detailed"), QDate(2024, 3, 1), QDate(2024, 3, 31), {1, 4, 2}},
             yvo::io::FileStamp{QStringLiteral("/home/ann/YVO.mdb"),
-                          QStringLiteral("/home/ann/YVO.mdb-wal"),
-                          {true, 2049, 1311, 40960, 1710498605123456789},
-                          {}}};
+                               QStringLiteral("/home/ann/YVO.mdb-wal"),
+                               {true, 2049, 1311, 40960, 1710498605123456789},
+                               {}}};
 }
 
 // Where the command begins in a file of makeInfo(): after the magic, the version, the name, the
@@ -355,7 +355,8 @@ TEST(SavedReport, ADamagedTruncatedOrForeignFileGivesOneMessage) {
              return bytes;
          }(),
          damaged},
-        {"cut in the billing file's stamp", good.left(commandAt() + 4 + 2 * 8 + 8 + 8 + 4 + 3 * 4 + 10), damaged},
+        {"cut in the billing file's stamp", good.left(commandAt() + 4 + 2 * 8 + 8 + 8 + 4 + 3 * 4 + 10),
+         damaged},
         {"an index pointing past the end",
          [&] {
              QByteArray bytes = good;
@@ -530,6 +531,20 @@ TEST(SavedReport, AFileOfFormatVersion1StaysReadable) {
     again.open(QIODevice::WriteOnly);
     writeSavedReport(again, saved.info, saved.pages);
     EXPECT_EQ(again.data(), read.readAll());
+}
+
+// The fuzzers' seed of format version 2 is a sound file, so their runs start from the command and
+// stamp fields rather than from a refusal.
+TEST(SavedReport, TheFuzzSeedOfFormatVersion2ReadsWithItsCommandAndStamp) {
+    const QString file = QStringLiteral(YVO_SOURCE_DIR "/tests/fuzz/saved-report/detailed-en_US-v2");
+    const SavedReport saved = readSavedReport(file);
+    EXPECT_EQ(saved.info.command,
+              (ReportCommand{QStringLiteral("detailed"), QDate(2025, 1, 1), QDate(2025, 3, 31), {1, 2, 4}}));
+    EXPECT_EQ(saved.info.fileStamp.file, QStringLiteral("/opt/corvessa-report/YVO.mdb"));
+    EXPECT_TRUE(saved.info.fileStamp.state.exists);
+    EXPECT_FALSE(saved.info.fileStamp.side.exists);
+    ASSERT_EQ(saved.pages.size(), 3);
+    withPagesOf(file, [&] { EXPECT_FALSE(saved.pages.page(2).texts().empty()); });
 }
 
 TEST(SavedReport, IsWrittenWholeAndNeverOntoTheBillingFile) {

@@ -152,8 +152,10 @@ inline std::vector<HostileSavedReport> hostileSavedReports(const QByteArray& goo
         const qsizetype countAt = parts.commandAt + 4 + nameBytes + 16;
         cases.push_back({"a command name claiming 2 GB", changed(parts.commandAt, big(quint32(0x7FFFFFFE)))});
         cases.push_back({"a product code count of 2^32-1", changed(countAt, big(quint32(0xFFFFFFFF)))});
-        cases.push_back({"a product code count of 100,000 in a small file", changed(countAt, big(quint32(100000)))});
-        cases.push_back({"a stamped file name claiming 2 GB", changed(parts.stampAt, big(quint32(0x7FFFFFFE)))});
+        cases.push_back(
+            {"a product code count of 100,000 in a small file", changed(countAt, big(quint32(100000)))});
+        cases.push_back(
+            {"a stamped file name claiming 2 GB", changed(parts.stampAt, big(quint32(0x7FFFFFFE)))});
     }
 
     // A page that claims a few bytes and inflates to a gigabyte.
