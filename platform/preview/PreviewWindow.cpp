@@ -402,11 +402,9 @@ void PreviewWindow::print() {
 }
 
 QString PreviewWindow::documentName() const {
-    const report::Report* report = m_document->report();
-    if (report && !report->documentName.isEmpty())
-        return report->documentName;
-    if (const QString saved = m_document->info().name; m_document->opened() && !saved.isEmpty())
-        return saved;
+    // The name of this window's run: the report's may be another run's by now.
+    if (const QString name = m_document->info().name; !name.isEmpty())
+        return name;
     return windowTitle();
 }
 

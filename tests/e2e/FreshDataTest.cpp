@@ -254,3 +254,33 @@ TEST(FreshData, ASavedReportSaysWhereItCameFromAndOffersToRunAgainWhenItsFileCha
     }
     idle(10); // the saved reports' windows delete themselves
 }
+
+// A window keeps what its own run was, though the same report is run meanwhile with other dates for
+// another window: its name (for Save and Print), its date caption and the command F5 runs again.
+TEST(FreshData, EachWindowKeepsItsOwnRunWhenTheSameReportRunsForAnother) {
+    WindowedProgram p;
+    QString name, caption, captionAfterF5;
+    QDate start;
+    whenPreviewWindowsOpen(1, [&] {
+        PreviewWindow* march = openPreviewWindows().at(0);
+        whenPreviewWindowsOpen(2, [&, march] {
+            const auto both = openPreviewWindows();
+            (both[0] == march ? both[1] : both[0])->close();
+        });
+        Fmain->DTPStart->setDate(QDate(2024, 4, 1));
+        Fmain->DTPEnd->setDate(QDate(2024, 4, 30));
+        Fmain->DetailedReportRzBitBtn->click();
+        name = march->documentName();
+        caption = march->document().info().caption;
+        start = march->document().info().command.start;
+        march->runAgain();
+        finish(*march);
+        captionAfterF5 = march->document().info().caption;
+        march->close();
+    });
+    Fmain->DetailedReportRzBitBtn->click();
+    EXPECT_EQ(name, QStringLiteral("Detailed Report 3/1/2024 to 3/31/2024"));
+    EXPECT_EQ(caption, QStringLiteral("Paid date between 3/1/2024 to 3/31/2024"));
+    EXPECT_EQ(start, QDate(2024, 3, 1));
+    EXPECT_EQ(captionAfterF5, QStringLiteral("Paid date between 3/1/2024 to 3/31/2024"));
+}
