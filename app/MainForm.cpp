@@ -3,6 +3,7 @@
 #include "app/ReportCommands.h"
 #include "data/YVODataModule.h"
 #include "platform/db/Connection.h"
+#include "platform/report/ReportCommand.h"
 #include "platform/text/StringList.h"
 #include "platform/ui/Bevel.h"
 #include "platform/ui/BusyWait.h"
@@ -430,6 +431,15 @@ void TFmain::FormCreate() {
     DTPEnd->setDate(today);
 
     FCommands = std::make_unique<yvo::app::ReportCommands>();
+    // A preview's Run Again (and F5) runs its command through here, like a report button.
+    yvo::report::setCommandRunner(
+        {[this](const QString& billingFile, const yvo::report::ReportCommand& command) {
+             return FCommands && FCommands->canRunAgain(billingFile, command);
+         },
+         [this](const yvo::report::ReportCommand& command) {
+             if (FCommands && !yvo::ui::BusyWait::running())
+                 FCommands->runAgain(command);
+         }});
 
     // The count and the list come from one read of the billing file.
     const yvo::db::SnapshotScope snapshot(*dmYVO->ADOC);
@@ -439,6 +449,7 @@ void TFmain::FormCreate() {
 }
 
 void TFmain::FormDestroy() {
+    yvo::report::setCommandRunner({});
     FCommands.reset();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/export/Table.h"
 #include "platform/report/PreviewHost.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportCommand.h"
 #include "platform/report/RowLinks.h"
 #include "platform/text/Regional.h"
 #include "platform/text/StringList.h"
@@ -17,6 +18,7 @@
 #include "reports/RptSummaryForm.h"
 #include "reports/RptTransactions.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace yvo::app {
@@ -26,6 +28,28 @@ namespace {
 // The billing file a connection reads, as a saved report names it.
 QString billingFileName(const db::Connection& connection) {
     return db::Connection::settingValue(connection.connectionString(), QStringLiteral("Data Source"));
+}
+
+const QString kDetailed = QStringLiteral("detailed");
+const QString kSummary = QStringLiteral("summary");
+const QString kOpenInvoices = QStringLiteral("open-invoices");
+
+// The command a Detailed or Summary run keeps with its pages: the dates and the ticked codes.
+report::ReportCommand keptCommand(const QString& name, const ReportChoice& choice) {
+    report::ReportCommand command{name, choice.start, choice.end, {}};
+    for (std::size_t row = 0; row < choice.ticked.size() && row < choice.productCodes.size(); ++row)
+        if (choice.ticked[row])
+            command.productCodes.push_back(choice.productCodes[row]);
+    return command;
+}
+
+// Whether two names reach one file: links followed, or as written when one does not exist.
+bool sameFile(const QString& a, const QString& b) {
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    const QString canonicalB = QFileInfo(b).canonicalFilePath();
+    if (!canonicalA.isEmpty() && !canonicalB.isEmpty())
+        return canonicalA == canonicalB;
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
 QString paidDateText(const ReportChoice& choice) {
@@ -135,6 +159,8 @@ void ReportCommands::detailedReport(const ReportChoice& choice,
         QStringLiteral("Detailed Report ") + dateRangeText(choice.start, choice.end);
     FrptDetail->QRClient->caption = FrptDetail->PaidDateText;
     FrptDetail->QRClient->billingFile = billingFileName(*dmYVO->ADOC);
+    FrptDetail->QRClient->command = keptCommand(kDetailed, choice);
+    FrptDetail->QRClient->fileStamp = dmYVO->QDetailReport->fileStamp();
     const LinksDuringPreview links(*FrptDetail->QRClient, detailedLinks(linkCommands(), *dmYVO->QDetailReport,
                                                                         choice, dmYVO->ADOC->snapshot()));
     report::preview(*FrptDetail->QRClient, [] { return FrptDetail->exportTable(); });
@@ -154,6 +180,8 @@ void ReportCommands::summaryReport(const ReportChoice& choice,
         QStringLiteral("Summary Report ") + dateRangeText(choice.start, choice.end);
     FRptSummary->QRCat->caption = FRptSummary->PaidDateText;
     FRptSummary->QRCat->billingFile = billingFileName(*dmYVO->ADOC);
+    FRptSummary->QRCat->command = keptCommand(kSummary, choice);
+    FRptSummary->QRCat->fileStamp = dmYVO->QSummary->fileStamp();
     const LinksDuringPreview links(
         *FRptSummary->QRCat, summaryLinks(linkCommands(), *dmYVO->QSummary, choice, dmYVO->ADOC->snapshot()));
     report::preview(*FRptSummary->QRCat, [] { return FRptSummary->exportTable(); });
@@ -166,6 +194,8 @@ void ReportCommands::openInvoices() {
     dmOpenAccount->QOpenAccount->close();
     dmOpenAccount->QOpenAccount->open();
     FRptOpenAccount->QRopenAccount->billingFile = billingFileName(*dmOpenAccount->ADOC);
+    FRptOpenAccount->QRopenAccount->command = report::ReportCommand{kOpenInvoices, {}, {}, {}};
+    FRptOpenAccount->QRopenAccount->fileStamp = dmOpenAccount->QOpenAccount->fileStamp();
     const LinksDuringPreview links(
         *FRptOpenAccount->QRopenAccount,
         openInvoiceLinks(linkCommands(), *dmOpenAccount->QOpenAccount, dmOpenAccount->ADOC->snapshot()));
@@ -230,6 +260,24 @@ void ReportCommands::transactions(const TransactionsChoice& choice,
     list.billingFile = billingFileName(*dmYVO->ADOC);
     TFRptTransactions* form = m_transactionsForm.get();
     report::preview(list, [form] { return form->exportTable(); });
+}
+
+bool ReportCommands::canRunAgain(const QString& billingFile, const report::ReportCommand& command) const {
+    const bool known = command.name == kDetailed || command.name == kSummary || command.name == kOpenInvoices;
+    return known && sameFile(billingFile, billingFileName(*dmYVO->ADOC));
+}
+
+void ReportCommands::runAgain(const report::ReportCommand& command) {
+    if (command.name == kOpenInvoices) {
+        openInvoices();
+        return;
+    }
+    const ReportChoice choice{command.start, command.end, command.productCodes,
+                              std::vector<bool>(command.productCodes.size(), true)};
+    if (command.name == kDetailed)
+        detailedReport(choice);
+    else if (command.name == kSummary)
+        summaryReport(choice);
 }
 
 } // namespace yvo::app

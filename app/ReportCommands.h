@@ -24,6 +24,9 @@ namespace yvo::db {
 class FileSnapshot;
 class Query;
 } // namespace yvo::db
+namespace yvo::report {
+struct ReportCommand;
+}
 namespace yvo::text {
 class StringList;
 }
@@ -57,6 +60,12 @@ public:
     // made from), else on the file as it is now.
     void transactions(const TransactionsChoice& choice,
                       std::shared_ptr<const db::FileSnapshot> snapshot = nullptr);
+
+    // A command kept with a report's pages (each command above records its own): whether it is one
+    // of the three and its pages came from the billing file these commands read, and its run, the
+    // same report with the same dates and categories on the file as it is now.
+    bool canRunAgain(const QString& billingFile, const report::ReportCommand& command) const;
+    void runAgain(const report::ReportCommand& command);
 
     const text::StringList& detailSQL() const { return *m_detailSQL; }
     const text::StringList& summarySQL() const { return *m_summarySQL; }

@@ -277,8 +277,10 @@ int run(const QStringList& args) {
         print("decode_ms", msSince(start));
         QTemporaryDir out;
         const QString saved = out.filePath(QStringLiteral("report.yvr"));
-        yvo::report::saveReportFile(
-            saved, {form.documentName, form.caption, QDateTime::currentDateTime(), args.at(1)}, pages);
+        yvo::report::saveReportFile(saved,
+                                    {form.documentName, form.caption, QDateTime::currentDateTime(),
+                                     args.at(1), form.command, form.fileStamp},
+                                    pages);
         print("yvr_bytes", double(QFileInfo(saved).size()));
     } else {
         std::fprintf(stderr, "unknown figure %s\n", qPrintable(figure));

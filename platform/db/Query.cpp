@@ -65,6 +65,7 @@ private:
 struct Snapshot {
     std::vector<SnapshotColumn> columns;
     int rows = 0;
+    io::FileStamp fileStamp; // of the billing file as the rows were read
 };
 
 namespace {
@@ -418,6 +419,7 @@ std::unique_ptr<Snapshot> runStatement(Connection& connection, const QByteArray&
     }
 
     auto snapshot = std::make_unique<Snapshot>();
+    snapshot->fileStamp = file->fileStamp();
     const int columns = sqlite3_column_count(statement.get());
     snapshot->columns.resize(std::size_t(columns));
     for (int c = 0; c < columns; ++c) {
@@ -799,6 +801,10 @@ void Query::calculate() {
         throw;
     }
     m_inCalc = false;
+}
+
+io::FileStamp Query::fileStamp() const {
+    return m_snapshot ? m_snapshot->fileStamp : io::FileStamp();
 }
 
 int Query::recordCount() const {

@@ -4,6 +4,7 @@
 // case. Declared fields bind by name at open and check the column's kind; a calculated-field hook
 // fills calculated fields for every record the cursor reaches.
 
+#include "platform/io/FileStamp.h"
 #include "platform/text/StringList.h"
 
 #include <QDateTime>
@@ -126,6 +127,8 @@ public:
     void open();
     void close();
     bool active() const { return m_snapshot != nullptr; }
+    // The billing file as stat() saw it when the rows were read; null while closed.
+    io::FileStamp fileStamp() const;
 
     // The static cursor.
     void first();

@@ -25,6 +25,7 @@ public:
 
 protected:
     QByteArray stamp() const override { return nativeFileStamp(fileName()); }
+    io::FileStamp statStamp() const override { return io::fileStamp(fileName(), QStringLiteral("-wal")); }
 
     std::unique_ptr<FileSnapshot> read(QByteArray& readStamp) override {
         return std::make_unique<FileSnapshot>(copyNativeFile(fileName(), readStamp));
@@ -115,10 +116,18 @@ void FileSnapshot::endReportIndexes() const noexcept {
 }
 
 std::shared_ptr<const FileSnapshot> Source::snapshot() {
-    if (m_current && stamp() == m_stamp)
+    // A file put in place of the last one with the same size and time is read again too, so the
+    // stamp a report keeps is of the file it read.
+    if (m_current && stamp() == m_stamp && statStamp() == m_current->fileStamp())
         return m_current;
     QByteArray readStamp;
+    io::FileStamp fileStamp = statStamp();
     std::unique_ptr<FileSnapshot> fresh = read(readStamp);
+    // A file that changed during the read (and was read again) is stamped as it is now when that is
+    // the state read; otherwise the stamp from before marks it as changed since.
+    if (io::FileStamp after = statStamp(); after != fileStamp && stamp() == readStamp)
+        fileStamp = std::move(after);
+    fresh->setFileStamp(std::move(fileStamp));
     fresh->setReportIndexes(m_reportIndexes);
     if (m_check)
         m_check(*fresh);

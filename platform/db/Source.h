@@ -6,6 +6,7 @@
 
 #include "platform/db/Sqlite.h"
 #include "platform/db/TableColumns.h"
+#include "platform/io/FileStamp.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -54,6 +55,12 @@ public:
 
     sqlite3* database() const { return m_database.get(); }
 
+    // The billing file as stat() saw it in the state this copy holds; when that cannot be told (the
+    // file changed during the read and again since), as it was before the read, so that the file
+    // looks changed since, never the reverse.
+    const io::FileStamp& fileStamp() const { return m_fileStamp; }
+    void setFileStamp(io::FileStamp stamp) { m_fileStamp = std::move(stamp); }
+
     // Columns that hold serial dates whatever their declared type; queries show them as dates.
     void addDateColumn(const QString& table, const QString& column);
     bool holdsDates(const QString& table, const QString& column) const;
@@ -68,6 +75,7 @@ public:
 
 private:
     SqliteDb m_database;
+    io::FileStamp m_fileStamp;
     std::shared_ptr<const ReportIndexSet> m_reportIndexes;
     QSet<QString> m_dateColumns; // "table.column", case-folded
     mutable std::mutex m_indexesMutex;
@@ -105,6 +113,8 @@ protected:
 
     // What tells one state of the file from another, read without opening it for long.
     virtual QByteArray stamp() const = 0;
+    // The same told by stat() alone, which a preview compares with the file later (FileWatch.h).
+    virtual io::FileStamp statStamp() const { return io::fileStamp(m_fileName); }
     // Reads the file into a fresh snapshot and sets readStamp to the stamp of the state it read.
     virtual std::unique_ptr<FileSnapshot> read(QByteArray& readStamp) = 0;
 

@@ -30,7 +30,10 @@ void Document::generate(report::Report& report) {
     m_decoded.clear();
     m_outline.clear();
     m_opened.reset();
-    m_made = QDateTime::currentDateTime();
+    // What the pages are said to be, as the command set it for this run: a later run of the same
+    // report for another window sets other choices.
+    m_generated = {report.documentName, report.caption, QDateTime::currentDateTime(),
+                   report.billingFile,  report.command, report.fileStamp};
     m_error = nullptr;
     m_run = std::make_unique<report::LayoutRun>(report);
     generateSome();
@@ -63,7 +66,7 @@ report::SavedReportInfo Document::info() const {
         return *m_opened;
     if (!m_report)
         return {};
-    return {m_report->documentName, m_report->caption, m_made, m_report->billingFile};
+    return m_generated;
 }
 
 std::shared_ptr<const report::Page> Document::page(int index) const {

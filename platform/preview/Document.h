@@ -81,7 +81,7 @@ private:
     // The pages decoded last, the latest read at the back.
     mutable std::vector<std::pair<int, std::shared_ptr<const report::Page>>> m_decoded;
     std::optional<report::SavedReportInfo> m_opened; // pages opened from a file
-    QDateTime m_made;
+    report::SavedReportInfo m_generated;             // of the run
     QSizeF m_paper; // the first page's
     std::vector<OutlineEntry> m_outline;
     std::exception_ptr m_error;

@@ -20,7 +20,13 @@ OutlinePanel::OutlinePanel(const Document& document, PageView& view, QWidget* pa
     header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
-    connect(&document, &Document::pagesAdded, this, &OutlinePanel::entriesAdded);
+    connect(&document, &Document::pagesAdded, this, [this](int first) {
+        if (first == 0) { // a new run, which may list as many entries as the last
+            m_listed = 0;
+            clear();
+        }
+        entriesAdded();
+    });
     connect(this, &QTreeWidget::itemClicked, this, &OutlinePanel::goTo);
     connect(this, &QTreeWidget::itemActivated, this, &OutlinePanel::goTo);
 }

@@ -480,7 +480,11 @@ void PageView::scrollContentsBy(int, int) {
     updateCurrentPage();
 }
 
-void PageView::pagesAdded() {
+void PageView::pagesAdded(int first) {
+    // A new run (the report made again into this window) replaces the pages from its first on.
+    for (const int index : m_images.keys())
+        if (index >= first)
+            m_images.remove(index);
     updateScrollBars();
     viewport()->update();
     announcePage(); // the count in its name, and the first page's text

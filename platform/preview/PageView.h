@@ -77,7 +77,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void pagesAdded();
+    void pagesAdded(int first);
     double dotsPerMm() const; // logical pixels per mm at the present zoom
     QSize pageSize() const;   // logical pixels
     int pageTop(int index) const;

@@ -9,6 +9,7 @@
 #include "platform/preview/PageView.h"
 #include "platform/preview/ReportFiles.h"
 #include "platform/preview/SaveFormats.h"
+#include "platform/preview/StaleBar.h"
 #include "platform/preview/ThumbnailsPanel.h"
 #include "platform/report/Report.h"
 #include "platform/ui/ErrorGuard.h"
@@ -128,6 +129,7 @@ void PreviewWindow::createControls() {
     m_find = new FindBar(*m_document, *m_view, this);
     m_outline = new OutlinePanel(*m_document, *m_view, this);
     m_thumbnails = new ThumbnailsPanel(*m_document, *m_view, this);
+    m_staleBar = new StaleBar(this);
 
     auto* side = new QTabWidget(this);
     m_outline->setAccessibleName(tr("Contents"));
@@ -138,6 +140,7 @@ void PreviewWindow::createControls() {
     auto* column = new QVBoxLayout(pages);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(m_staleBar);
     column->addWidget(m_view, 1);
     column->addWidget(m_find);
     auto* split = new QSplitter(this);
@@ -233,6 +236,7 @@ void PreviewWindow::createActions() {
     };
     key({QKeySequence(Qt::Key_F3)}, [this] { m_find->findNext(); });
     key({QKeySequence(Qt::SHIFT | Qt::Key_F3)}, [this] { m_find->findPrevious(); });
+    key({QKeySequence(Qt::Key_F5)}, [this] { runAgain(); });
     key({QKeySequence(Qt::CTRL | Qt::Key_G)}, [this] {
         m_pageBox->setFocus();
         m_pageBox->selectAll();
@@ -256,6 +260,7 @@ void PreviewWindow::bindEvents() {
     connect(m_document, &Document::failed, this, &PreviewWindow::close);
     connect(m_view, &PageView::currentPageChanged, this, &PreviewWindow::updateState);
     connect(m_view, &PageView::zoomChanged, this, &PreviewWindow::updateZoomBox);
+    connect(m_staleBar, &StaleBar::runAgainRequested, this, &PreviewWindow::runAgain);
     connect(m_pageBox, &QLineEdit::returnPressed, this, &PreviewWindow::goToTypedPage);
     connect(m_zoomBox, &QComboBox::activated, this, &PreviewWindow::zoomBoxChosen);
     connect(m_zoomBox->lineEdit(), &QLineEdit::returnPressed, this, &PreviewWindow::zoomBoxChosen);
@@ -267,8 +272,12 @@ void PreviewWindow::generate(report::Report& report, report::DataTable data) {
         setWindowTitle(report.title);
     setUpPrinter(m_printer, report.page);
     m_document->generate(report);
+    // A run made again into this window brings its own links in place of the last run's.
+    m_view->setOverlay({});
+    qDeleteAll(m_view->findChildren<LinkControl*>(QString(), Qt::FindDirectChildrenOnly));
     if (report.links)
         new LinkControl(*m_view, *m_document, report.links);
+    m_staleBar->follow(m_document->info(), false);
     updateZoomBox();
     updateState();
 }
@@ -277,6 +286,7 @@ void PreviewWindow::open(report::SavedReport saved) {
     if (!saved.info.name.isEmpty())
         setWindowTitle(saved.info.name);
     m_document->open(std::move(saved));
+    m_staleBar->follow(m_document->info(), true);
     report::PageSetup setup;
     setup.paper = m_document->paper();
     setUpPrinter(m_printer, setup);
@@ -393,11 +403,9 @@ void PreviewWindow::print() {
 }
 
 QString PreviewWindow::documentName() const {
-    const report::Report* report = m_document->report();
-    if (report && !report->documentName.isEmpty())
-        return report->documentName;
-    if (const QString saved = m_document->info().name; m_document->opened() && !saved.isEmpty())
-        return saved;
+    // The name of this window's run: the report's may be another run's by now.
+    if (const QString name = m_document->info().name; !name.isEmpty())
+        return name;
     return windowTitle();
 }
 
@@ -457,6 +465,14 @@ void PreviewWindow::saveReportFile(const QString& fileName) {
     saveAs(SaveFormat::SavedReport, fileName, saveSource(false));
 }
 
+void PreviewWindow::runAgain() {
+    const report::SavedReportInfo info = m_document->info();
+    if (generating() || !report::canRunAgain(info.billingFile, info.command))
+        return;
+    const RunAgainInto into(*this);
+    yvo::ui::guarded([&] { report::runAgain(info.command); });
+}
+
 void PreviewWindow::openFromDialog() {
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Open Saved Report"), lastFile().folder,
                                                           tr("Saved report (*.yvr)"));
@@ -475,6 +491,10 @@ PreviewWindow* PreviewWindow::openReportFile(const QString& fileName) {
     report::SavedReport saved = report::readSavedReport(fileName);
     auto window = std::make_unique<PreviewWindow>();
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // No command waits on this window: a run made again into it that fails says why here.
+    QObject::connect(&window->document(), &Document::failed, window.get(), [shown = window.get()] {
+        yvo::ui::guarded([shown] { std::rethrow_exception(shown->error()); });
+    });
     // Opening reads every page once, for the outline: a damaged one is met before the window shows.
     report::withPagesOf(fileName, [&] { window->open(std::move(saved)); });
     window->showInFront();
@@ -498,6 +518,11 @@ void PreviewWindow::closeEvent(QCloseEvent* event) {
 }
 
 void PreviewWindowHost::show(report::Report& report, const report::DataTable& data) {
+    // Run again from a window's bar: the new pages replace that window's, which stays open as before.
+    if (auto* window = qobject_cast<PreviewWindow*>(RunAgainInto::take())) {
+        window->generate(report, data);
+        return;
+    }
     auto window = std::make_unique<PreviewWindow>();
     QEventLoop loop;
     QObject::connect(window.get(), &PreviewWindow::closed, &loop, &QEventLoop::quit);

@@ -1,11 +1,13 @@
 #pragma once
 // The print preview: a window that shows a report's pages while they are produced. Its parts
 // each read the one Document: the page view (continuous or one page, zoom), the contents and
-// thumbnails panels at the side, the find bar below the pages. The toolbar pages, zooms, finds,
+// thumbnails panels at the side, the find bar below the pages, and above them the bar that says the
+// billing file has changed since (StaleBar.h; F5 runs the report again). The toolbar pages, zooms, finds,
 // prints through Qt's print dialogs, saves to PDF or a saved report, and opens a saved report in a
 // window of its own; its keys work wherever the focus is.
 // PreviewWindowHost makes it the target of report::preview(): one window per preview, maximized
-// and not modal, and preview() returns when the window has been closed.
+// and not modal, and preview() returns when the window has been closed; a report run again from a
+// window goes into that window.
 
 #include "platform/report/PreviewHost.h"
 #include "platform/report/SavedReport.h"
@@ -30,6 +32,7 @@ class Document;
 class FindBar;
 class OutlinePanel;
 class PageView;
+class StaleBar;
 class ThumbnailsPanel;
 struct SaveSource;
 
@@ -61,6 +64,7 @@ public:
     FindBar& findBar() const { return *m_find; }
     OutlinePanel& outline() const { return *m_outline; }
     ThumbnailsPanel& thumbnails() const { return *m_thumbnails; }
+    StaleBar& staleBar() const { return *m_staleBar; }
     QPrinter& printer() { return m_printer; }
 
     void printerSetup();
@@ -73,6 +77,9 @@ public:
     void savePdf(const QString& fileName, bool archive = false);
     // Writes every page to fileName as a saved report.
     void saveReportFile(const QString& fileName);
+    // Run Again (F5): the pages' command with the same choices, run into this window, when the
+    // program can run it on their billing file.
+    void runAgain();
     // Open: asks for a saved report and opens it in a new window.
     void openFromDialog();
     // Reads a saved report and shows it in a new preview window that deletes itself when closed.
@@ -113,6 +120,7 @@ private:
     FindBar* m_find = nullptr;
     OutlinePanel* m_outline = nullptr;
     ThumbnailsPanel* m_thumbnails = nullptr;
+    StaleBar* m_staleBar = nullptr;
     QLabel* m_progressLabel = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QLabel* m_pageLabel = nullptr;

@@ -4,6 +4,9 @@
 // Building a report is filling these plain structures; the layout engine (Layout.h) turns one run
 // over the data set into pages; a command hands it to a preview host (PreviewHost.h).
 
+#include "platform/io/FileStamp.h"
+#include "platform/report/ReportCommand.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRectF>
@@ -105,6 +108,8 @@ public:
     QString billingFile;       // the billing file the rows come from, as a saved report names it
     // What the rows of the next run lead to (RowLinks.h); none: no links.
     std::shared_ptr<RowLinks> links;
+    ReportCommand command;     // what made the run, to make it again; null when nothing can
+    io::FileStamp fileStamp;   // the billing file as the rows were read; null when unknown
 
     Band& addBand(Band band);
     const std::vector<std::unique_ptr<Band>>& bands() const { return m_bands; }

@@ -13,8 +13,13 @@ namespace {
 
 constexpr char kMagic[] = "\x89YVR\r\n\x1a\n";
 constexpr qsizetype kMagicSize = sizeof kMagic - 1;
-constexpr quint16 kVersion = 1;
+constexpr quint16 kVersion = 2;
+constexpr quint16 kFirstVersion = 1; // no command, no stamp
 constexpr qint64 kMaxFileBytes = qint64(1) << 31;
+// Bounds of the command and stamp fields: a file beyond them is damaged.
+constexpr qsizetype kMaxCommandName = 64;
+constexpr qsizetype kMaxPath = 4096;
+constexpr quint32 kMaxProductCodes = 100'000;
 
 void setUp(QDataStream& stream) {
     stream.setVersion(QDataStream::Qt_6_0);
@@ -25,6 +30,42 @@ std::runtime_error fileError(const QString& fileName, const char* what) {
     return std::runtime_error(QDir::toNativeSeparators(fileName).toStdString() + what);
 }
 
+void writeState(QDataStream& out, const io::FileState& state) {
+    out << state.exists << state.device << state.inode << state.size << state.modifiedNs;
+}
+
+void readState(QDataStream& in, io::FileState& state) {
+    in >> state.exists >> state.device >> state.inode >> state.size >> state.modifiedNs;
+}
+
+void writeOrigin(QDataStream& out, const SavedReportInfo& info) {
+    const ReportCommand& command = info.command;
+    out << command.name << command.start << command.end << quint32(command.productCodes.size());
+    for (const qint32 code : command.productCodes)
+        out << code;
+    out << info.fileStamp.file << info.fileStamp.sideFile;
+    writeState(out, info.fileStamp.state);
+    writeState(out, info.fileStamp.side);
+}
+
+// Reads what writeOrigin() wrote; false when a field is out of its bounds or the data ends early.
+bool readOrigin(QDataStream& in, qsizetype fileSize, SavedReportInfo& info) {
+    ReportCommand& command = info.command;
+    quint32 count = 0;
+    in >> command.name >> command.start >> command.end >> count;
+    if (in.status() != QDataStream::Ok || command.name.size() > kMaxCommandName || count > kMaxProductCodes ||
+        qint64(count) * 4 > fileSize)
+        return false;
+    command.productCodes.resize(count);
+    for (qint32& code : command.productCodes)
+        in >> code;
+    in >> info.fileStamp.file >> info.fileStamp.sideFile;
+    readState(in, info.fileStamp.state);
+    readState(in, info.fileStamp.side);
+    return in.status() == QDataStream::Ok && info.fileStamp.file.size() <= kMaxPath &&
+           info.fileStamp.sideFile.size() <= kMaxPath;
+}
+
 } // namespace
 
 void writeSavedReport(QIODevice& device, const SavedReportInfo& info, const PageStore& pages) {
@@ -32,8 +73,13 @@ void writeSavedReport(QIODevice& device, const SavedReportInfo& info, const Page
     {
         QDataStream out(&header, QIODevice::Append);
         setUp(out);
-        out << kVersion << info.name << info.caption << qint64(info.made.toMSecsSinceEpoch())
-            << info.billingFile;
+        // Pages of unknown origin have nothing to say beyond the first format, which every version
+        // of the program reads, and a file of it written back stays byte for byte as it was.
+        const bool origin = !info.command.isNull() || !info.fileStamp.isNull();
+        out << (origin ? kVersion : kFirstVersion) << info.name << info.caption
+            << qint64(info.made.toMSecsSinceEpoch()) << info.billingFile;
+        if (origin)
+            writeOrigin(out, info);
         writeStyles(out, *pages.styles());
         out << quint32(pages.size());
     }
@@ -81,12 +127,14 @@ SavedReport parseSavedReport(const QByteArray& bytes, const QString& fileName) {
     std::shared_ptr<const TextStyles> styles;
     try {
         in >> report.info.name >> report.info.caption >> made >> report.info.billingFile;
+        if (version >= 2 && !readOrigin(in, bytes.size(), report.info))
+            throw damaged();
         styles = std::make_shared<const TextStyles>(readStyles(in));
         in >> count;
     } catch (const RecordError&) {
         throw damaged();
     }
-    if (in.status() != QDataStream::Ok || version != kVersion || qint64(count) * 12 > bytes.size())
+    if (in.status() != QDataStream::Ok || version < kFirstVersion || qint64(count) * 12 > bytes.size())
         throw damaged();
     report.info.made = QDateTime::fromMSecsSinceEpoch(made, Qt::UTC);
 

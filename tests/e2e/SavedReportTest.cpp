@@ -92,10 +92,10 @@ TEST(SavedReports, EveryPageOfTheThreeReportsComesBackExactly) {
         EXPECT_EQ(groupStarts(held.pages), groupStarts(shown->pages)) << c.why;
 
         const QString file = dir.filePath(QStringLiteral("saved.yvr"));
-        report::saveReportFile(
-            file,
-            {c.report->documentName, c.report->caption, QDateTime::currentDateTime(), c.report->billingFile},
-            store);
+        report::saveReportFile(file,
+                               {c.report->documentName, c.report->caption, QDateTime::currentDateTime(),
+                                c.report->billingFile, c.report->command, c.report->fileStamp},
+                               store);
         const report::SavedReport saved = report::readSavedReport(file);
         Preview read{shown->report, {}};
         for (int i = 0; i < saved.pages.size(); ++i)
@@ -127,8 +127,8 @@ TEST(SavedReports, OpenWhenDroppedOnAWindowOrNamedOnTheCommandLine) {
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("summary.yvr"));
     const report::Report& summary = *FRptSummary->QRCat;
-    report::saveReportFile(saved, {summary.documentName, summary.caption, QDateTime::currentDateTime(), {}},
-                           store);
+    report::saveReportFile(
+        saved, {summary.documentName, summary.caption, QDateTime::currentDateTime(), {}, {}, {}}, store);
     const QString notes = dir.filePath(QStringLiteral("notes.yvr"));
     QFile file(notes);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -110,6 +110,39 @@ TEST(PreviewWindow, ShowsTheFirstPageAtOnceAndCountsPagesInTheStatusBar) {
     EXPECT_TRUE(closed);
 }
 
+// A report made again into the same window (Run Again) replaces what the window shows of the last
+// run: the page drawn on screen and the contents, even when the new run lists as many groups.
+TEST(PreviewWindow, ARunIntoTheSameWindowReplacesThePageShownAndTheContents) {
+    Fixture first(10, 5);
+    Fixture second(10, 5);
+    for (auto& row : second.data.rows()) {
+        row[0] = row[0].toString().replace(QStringLiteral("Group"), QStringLiteral("Team"));
+        row[1] = row[1].toString().replace(QStringLiteral("Client"), QStringLiteral("Buyer"));
+    }
+    const auto shown = [](PreviewWindow& window, Fixture& f) {
+        window.generate(f.report);
+        finishGeneration(window);
+        QCoreApplication::processEvents();
+        QStringList contents;
+        for (int i = 0; i < window.outline().topLevelItemCount(); ++i)
+            contents << window.outline().topLevelItem(i)->text(0);
+        return std::pair(window.pageView().viewport()->grab().toImage(), contents);
+    };
+    PreviewWindow again;
+    again.resize(900, 700);
+    again.show();
+    const auto before = shown(again, first);
+    const auto after = shown(again, second);
+    PreviewWindow fresh;
+    fresh.resize(900, 700);
+    fresh.show();
+    const auto expected = shown(fresh, second);
+    EXPECT_EQ(before.second, (QStringList{"Group 1", "Group 2"}));
+    EXPECT_EQ(after.second, (QStringList{"Team 1", "Team 2"}));
+    EXPECT_NE(after.first, before.first);
+    EXPECT_EQ(after.first, expected.first);
+}
+
 TEST(PreviewWindow, ClosingWhileGeneratingCancelsTheRun) {
     Fixture f(0);
     EndlessRows rows;

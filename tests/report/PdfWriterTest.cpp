@@ -486,7 +486,7 @@ TEST(PdfWriter, ReadersExtractThePageRowByRowAsItShows) {
     store.add(maker.page);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    writeSavedReport(buffer, SavedReportInfo{QStringLiteral("Detailed Report"), {}, {}, {}}, store);
+    writeSavedReport(buffer, SavedReportInfo{QStringLiteral("Detailed Report"), {}, {}, {}, {}, {}}, store);
     const SavedReport saved = parseSavedReport(buffer.data(), QStringLiteral("page.yvr"));
 
     QTemporaryDir dir;

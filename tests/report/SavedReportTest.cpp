@@ -102,7 +102,20 @@ SavedReportInfo makeInfo() {
     return {QStringLiteral("Detailed Report 3/1/2024 to 3/31/2024"),
             QStringLiteral("Paid date between 3/1/2024 to 3/31/2024"),
             QDateTime(QDate(2024, 3, 15), QTime(10, 30, 5, 120), Qt::UTC),
-            QStringLiteral("/home/ann/YVO.mdb")};
+            QStringLiteral("/home/ann/YVO.mdb"),
+            ReportCommand{QStringLiteral("detailed"), QDate(2024, 3, 1), QDate(2024, 3, 31), {1, 4, 2}},
+            yvo::io::FileStamp{QStringLiteral("/home/ann/YVO.mdb"),
+                               QStringLiteral("/home/ann/YVO.mdb-wal"),
+                               {true, 2049, 1311, 40960, 1710498605123456789},
+                               {}}};
+}
+
+// Where the command begins in a file of makeInfo(): after the magic, the version, the name, the
+// caption, the time it was made and the billing file.
+qsizetype commandAt() {
+    const SavedReportInfo info = makeInfo();
+    return 8 + 2 + (4 + 2 * info.name.size()) + (4 + 2 * info.caption.size()) + 8 +
+           (4 + 2 * info.billingFile.size());
 }
 
 PageStore makeStore(int count) {
@@ -294,6 +307,8 @@ TEST(SavedReport, TheFileGivesBackItsPagesAndWhatItSaysAboutThem) {
     EXPECT_EQ(saved.info.caption, makeInfo().caption);
     EXPECT_EQ(saved.info.made, makeInfo().made);
     EXPECT_EQ(saved.info.billingFile, makeInfo().billingFile);
+    EXPECT_EQ(saved.info.command, makeInfo().command);
+    EXPECT_EQ(saved.info.fileStamp, makeInfo().fileStamp);
     ASSERT_EQ(saved.pages.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(describe(saved.pages.page(i)), describe(store.page(i))) << i;
@@ -349,7 +364,7 @@ TEST(SavedReport, ADamagedTruncatedOrForeignFileGivesOneMessage) {
         {"a newer format",
          [&] {
              QByteArray bytes = good;
-             bytes[9] = 2;
+             bytes[9] = 3;
              return bytes;
          }(),
          "q1.yvr was saved by a newer version of this program"},
@@ -359,6 +374,29 @@ TEST(SavedReport, ADamagedTruncatedOrForeignFileGivesOneMessage) {
              bytes[9] = 0;
              return bytes;
          }(),
+         damaged},
+        {"a command name claiming 2 GB",
+         [&] {
+             QByteArray bytes = good;
+             qToBigEndian<quint32>(0x7FFFFFFE, bytes.data() + commandAt());
+             return bytes;
+         }(),
+         damaged},
+        {"a product code count of 2^32-1",
+         [&] {
+             QByteArray bytes = good;
+             qToBigEndian<quint32>(0xFFFFFFFF, bytes.data() + commandAt() + 4 + 2 * 8 + 8 + 8);
+             return bytes;
+         }(),
+         damaged},
+        {"a product code count past the file's end",
+         [&] {
+             QByteArray bytes = good;
+             qToBigEndian<quint32>(50000, bytes.data() + commandAt() + 4 + 2 * 8 + 8 + 8);
+             return bytes;
+         }(),
+         damaged},
+        {"cut in the billing file's stamp", good.left(commandAt() + 4 + 2 * 8 + 8 + 8 + 4 + 3 * 4 + 10),
          damaged},
         {"an index pointing past the end",
          [&] {
@@ -534,6 +572,20 @@ TEST(SavedReport, AFileOfFormatVersion1StaysReadable) {
     again.open(QIODevice::WriteOnly);
     writeSavedReport(again, saved.info, saved.pages);
     EXPECT_EQ(again.data(), read.readAll());
+}
+
+// The fuzzers' seed of format version 2 is a sound file, so their runs start from the command and
+// stamp fields rather than from a refusal.
+TEST(SavedReport, TheFuzzSeedOfFormatVersion2ReadsWithItsCommandAndStamp) {
+    const QString file = QStringLiteral(YVO_SOURCE_DIR "/tests/fuzz/saved-report/detailed-en_US-v2");
+    const SavedReport saved = readSavedReport(file);
+    EXPECT_EQ(saved.info.command,
+              (ReportCommand{QStringLiteral("detailed"), QDate(2025, 1, 1), QDate(2025, 3, 31), {1, 2, 4}}));
+    EXPECT_EQ(saved.info.fileStamp.file, QStringLiteral("/opt/corvessa-report/YVO.mdb"));
+    EXPECT_TRUE(saved.info.fileStamp.state.exists);
+    EXPECT_FALSE(saved.info.fileStamp.side.exists);
+    ASSERT_EQ(saved.pages.size(), 3);
+    withPagesOf(file, [&] { EXPECT_FALSE(saved.pages.page(2).texts().empty()); });
 }
 
 TEST(SavedReport, IsWrittenWholeAndNeverOntoTheBillingFile) {

@@ -61,6 +61,8 @@ struct Parts {
     std::vector<QByteArray> records;
     qsizetype firstPixelSize = 0; // where the first style's pixel size is, its point size 8 bytes before
     qsizetype firstFamily = 0;    // where the first style's first family name's characters begin
+    qsizetype commandAt = 0;      // where the command's name begins (from version 2; else 0)
+    qsizetype stampAt = 0;        // where the billing file's stamp begins (from version 2; else 0)
 };
 
 inline Parts split(const QByteArray& good) {
@@ -72,7 +74,9 @@ inline Parts split(const QByteArray& good) {
         records += saved.pages.record(i).size();
     }
     parts.header = good.left(good.size() - records - 12 * qsizetype(parts.records.size()));
-    // magic, version, name, caption, made, billing file, style count, mask, family count
+    // magic, version, name, caption, made, billing file, from version 2 the command and the stamp,
+    // style count, mask, family count
+    const quint16 version = qFromBigEndian<quint16>(good.constData() + 8);
     qsizetype at = 8 + 2;
     const auto skipString = [&] {
         const quint32 bytes = qFromBigEndian<quint32>(good.constData() + at);
@@ -82,6 +86,16 @@ inline Parts split(const QByteArray& good) {
     skipString();
     at += 8;
     skipString();
+    if (version >= 2) {
+        parts.commandAt = at;
+        skipString();
+        at += 8 + 8;
+        at += 4 + 4 * qsizetype(qFromBigEndian<quint32>(good.constData() + at));
+        parts.stampAt = at;
+        skipString();
+        skipString();
+        at += 2 * (1 + 4 * 8);
+    }
     at += 4 + 4;
     const quint32 families = qFromBigEndian<quint32>(good.constData() + at);
     at += 4;
@@ -133,6 +147,16 @@ inline std::vector<HostileSavedReport> hostileSavedReports(const QByteArray& goo
                      changed(parts.firstPixelSize - 8, big(std::bit_cast<quint64>(6.7e-308)))});
     cases.push_back({"a control character in a family name", changed(parts.firstFamily, big(quint16(0x1B)))});
     cases.push_back({"a page count of 2^32-1", changed(parts.header.size() - 4, big(quint32(0xFFFFFFFF)))});
+    if (parts.commandAt > 0) {
+        const qsizetype nameBytes = qFromBigEndian<quint32>(good.constData() + parts.commandAt);
+        const qsizetype countAt = parts.commandAt + 4 + nameBytes + 16;
+        cases.push_back({"a command name claiming 2 GB", changed(parts.commandAt, big(quint32(0x7FFFFFFE)))});
+        cases.push_back({"a product code count of 2^32-1", changed(countAt, big(quint32(0xFFFFFFFF)))});
+        cases.push_back(
+            {"a product code count of 100,000 in a small file", changed(countAt, big(quint32(100000)))});
+        cases.push_back(
+            {"a stamped file name claiming 2 GB", changed(parts.stampAt, big(quint32(0x7FFFFFFE)))});
+    }
 
     // A page that claims a few bytes and inflates to a gigabyte.
     std::vector<QByteArray> bomb = parts.records;

@@ -288,8 +288,9 @@ public:
             if (!m_options.pdf.isEmpty())
                 yvo::report::writePdf(pages, m_options.pdf,
                                       {report.documentName, yvo::io::userName(), m_options.archive});
-            const yvo::report::SavedReportInfo info{report.documentName, report.caption, made,
-                                                    QFileInfo(m_options.database).absoluteFilePath()};
+            const yvo::report::SavedReportInfo info{
+                report.documentName, report.caption,  made, QFileInfo(m_options.database).absoluteFilePath(),
+                report.command,      report.fileStamp};
             yvo::io::writeInto(*yvr, m_options.yvr, [&](QIODevice& device) {
                 yvo::report::writeSavedReport(device, info, pages);
             });
