@@ -4,6 +4,7 @@
 // made, and offers the same when that file has changed. The file's watch is triggered by hand where
 // the test changes the file itself, and left to the file system's notices for a file replaced.
 #include "platform/io/FileWatch.h"
+#include "platform/preview/LinkControl.h"
 #include "platform/preview/StaleBar.h"
 #include "platform/ui/ColorBitBtn.h"
 #include "tests/e2e/Program.h"
@@ -92,7 +93,7 @@ TEST(FreshData, AChangedFileShowsTheBarAndF5MakesTheNewFiguresInTheSameWindow) {
     bool barAtFirst = true, barOnChange = false, buttonOnChange = false, barAfterRun = true;
     QString barText;
     QStringList before, after;
-    std::size_t windowsAfterRun = 0;
+    std::size_t windowsAfterRun = 0, linkControlsAfterRun = 0, linksAfterRun = 0;
     PreviewWindow* first = nullptr;
     PreviewWindow* afterRun = nullptr;
     whenPreviewWindowsOpen(1, [&] {
@@ -117,6 +118,10 @@ TEST(FreshData, AChangedFileShowsTheBarAndF5MakesTheNewFiguresInTheSameWindow) {
         windowsAfterRun = openPreviewWindows().size();
         afterRun = openPreviewWindows().at(0);
         after = allLines(*window);
+        const auto controls = window->findChildren<yvo::preview::LinkControl*>();
+        linkControlsAfterRun = std::size_t(controls.size());
+        if (!controls.isEmpty())
+            linksAfterRun = controls.front()->linksOn(0).size();
         idle(50);
         bar.watch()->check();
         barAfterRun = bar.isVisibleTo(window);
@@ -135,6 +140,8 @@ TEST(FreshData, AChangedFileShowsTheBarAndF5MakesTheNewFiguresInTheSameWindow) {
     EXPECT_EQ(windowsAfterRun, 1u) << "the report was made again in the same window";
     EXPECT_EQ(afterRun, first);
     EXPECT_FALSE(barAfterRun) << "the new pages are of the file as it is";
+    EXPECT_EQ(linkControlsAfterRun, 1u) << "the new run's links replace the last run's";
+    EXPECT_GT(linksAfterRun, 0u);
     EXPECT_TRUE(after.contains(QStringLiteral("Paid date between 3/1/2024 to 3/31/2024")));
     // The main window's choices are as they were.
     EXPECT_EQ(Fmain->DTPStart->date(), QDate(2024, 3, 1));
