@@ -258,6 +258,9 @@ void ReportCommands::transactions(const TransactionsChoice& choice,
         (withDates ? QStringLiteral(" ") + dateRangeText(*choice.start, *choice.end) : QString());
     list.caption = m_transactionsForm->ClientText + QStringLiteral(", ") + m_transactionsForm->PaidDateText;
     list.billingFile = billingFileName(*dmYVO->ADOC);
+    // The list keeps no command (it is made again from the report it came from), but it says so
+    // when the file has changed since the snapshot it read.
+    list.fileStamp = query.fileStamp();
     TFRptTransactions* form = m_transactionsForm.get();
     report::preview(list, [form] { return form->exportTable(); });
 }

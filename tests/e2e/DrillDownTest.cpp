@@ -7,9 +7,11 @@
 
 #include "data/YVODataModule.h"
 #include "platform/db/Query.h"
+#include "platform/io/FileWatch.h"
 #include "platform/preview/LinkControl.h"
 #include "platform/preview/PageView.h"
 #include "platform/preview/PreviewWindow.h"
+#include "platform/preview/StaleBar.h"
 #include "platform/report/Report.h"
 #include "platform/report/RowLinks.h"
 #include "platform/text/StringList.h"
@@ -19,6 +21,7 @@
 
 #include <QAccessible>
 #include <QHelpEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -215,6 +218,7 @@ TEST(DrillDown, TheListReadsTheDetailedReportsSnapshot) {
     RealWindows windows;
     Program::typeDates("3/1/2024", "3/31/2024");
     QStringList list;
+    bool stale = false, runAgainOffered = true;
     whenPreviewWindowsOpen(1, [&] {
         PreviewWindow* first = openPreviewWindows().at(0);
         p.file().exec(QStringLiteral("INSERT INTO TRANS VALUES (7, 2, 1, 45360, 1000, 0);")); // Bob, 3/9/2024
@@ -224,6 +228,10 @@ TEST(DrillDown, TheListReadsTheDetailedReportsSnapshot) {
         whenPreviewWindowsOpen(2, [&, first] {
             PreviewWindow* second = newestBesides({first});
             list = lines(*second->document().page(0));
+            if (second->staleBar().watch())
+                second->staleBar().watch()->check();
+            stale = second->staleBar().isStale();
+            runAgainOffered = second->staleBar().runAgainButton().isVisibleTo(second);
             second->close();
         });
         QTest::mouseClick(first->pageView().viewport(), Qt::LeftButton, {}, at);
@@ -233,6 +241,8 @@ TEST(DrillDown, TheListReadsTheDetailedReportsSnapshot) {
     EXPECT_TRUE(windows.intact());
     ASSERT_FALSE(list.isEmpty());
     EXPECT_EQ(list.last(), QStringLiteral("Total | 200.00 | 200.00 | 0.00")) << list.join('\n').toStdString();
+    EXPECT_TRUE(stale) << "the list says the file has changed since the snapshot it read";
+    EXPECT_FALSE(runAgainOffered) << "a list is made again from the report it came from";
     EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(u'\n').toStdString();
 }
 
