@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cmath>
+#include <unordered_set>
 #include <sqlite3.h>
 
 namespace yvo::db {
@@ -83,7 +84,8 @@ public:
         const char* range;
         const char* expected; // what the column must hold, in words
     };
-    void checkValues(const Table& table, const std::vector<Rule>& rules) const {
+    // With them, in the same pass over table, the sums of sumColumns as checkSums checks them.
+    void checkValues(const Table& table, const std::vector<Rule>& rules, const QStringList& sumColumns) const {
         // Numbers sort before text and text before binary data: when every column's least and
         // greatest values are numbers in range, so are all the others. One pass, cheap comparisons.
         QStringList bounds;
@@ -95,47 +97,25 @@ public:
                                   .arg(v, QLatin1String(rule.range)));
             }
         }
-        const SqliteStatement quick =
-            prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2")
-                                    .arg(bounds.join(QStringLiteral(" AND ")), quoteIdentifier(table.name)));
+        const SqliteStatement quick = prepareSqlite(
+            m_db, QStringLiteral("SELECT %1, %2 FROM %3")
+                      .arg(bounds.join(QStringLiteral(" AND ")), sumsInLimit(sumColumns).join(QStringLiteral(", ")),
+                           quoteIdentifier(table.name)));
         if (checkSqlite(m_db, sqlite3_step(quick.get()), m_file) == SQLITE_ROW &&
-            sqlite3_column_int(quick.get(), 0) != 0)
+            sqlite3_column_int(quick.get(), 0) != 0) {
+            for (int i = 0; i < sumColumns.size(); ++i)
+                if (sqlite3_column_int(quick.get(), i + 1) == 0)
+                    failSum(table, sumColumns[i]);
             return;
-
-        // Some value breaks a rule: find the first row that holds one, for the message.
-        QStringList conditions;
-        QStringList selected{quoteIdentifier(table.key)};
-        for (const Rule& rule : rules) {
-            const QString c = quoteIdentifier(rule.column);
-            conditions.append(
-                QStringLiteral("(%1 IS NOT NULL AND NOT (typeof(%1) IN ('integer', 'real') AND %1 %2))")
-                    .arg(c, QLatin1String(rule.range)));
-            selected.append(c);
         }
-        const SqliteStatement find =
-            prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
-                                    .arg(selected.join(QStringLiteral(", ")), quoteIdentifier(table.name),
-                                         conditions.join(QStringLiteral(" OR "))));
-        if (checkSqlite(m_db, sqlite3_step(find.get()), m_file) != SQLITE_ROW)
-            return;
-        const QString key = rowName(table, find.get());
-        for (std::size_t i = 0; i < rules.size(); ++i) {
-            const int column = int(i) + 1;
-            const QString value = describe(find.get(), column, rules[i]);
-            if (!value.isEmpty())
-                fail(QStringLiteral("%1: %2.%3 must hold %4, but %5 holds %6")
-                         .arg(m_file, table.name, rules[i].column, QLatin1String(rules[i].expected), key,
-                              value));
-        }
+        findBadValue(table, rules);
+        checkSums(table, sumColumns);
     }
 
     // Refuses the first of columns whose amounts add up, without their signs, to more than any sum
     // may hold. One pass over the table for all of them.
     void checkSums(const Table& table, const QStringList& columns) const {
-        QStringList sums;
-        for (const QString& column : columns)
-            sums.append(QStringLiteral("total(abs(%1 + 0.0)) <= %2")
-                            .arg(quoteIdentifier(column), QLatin1String(kSumLimit)));
+        const QStringList sums = sumsInLimit(columns);
         const SqliteStatement sum =
             prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2")
                                     .arg(sums.join(QStringLiteral(", ")), quoteIdentifier(table.name)));
@@ -143,8 +123,7 @@ public:
             return;
         for (int i = 0; i < columns.size(); ++i)
             if (sqlite3_column_int(sum.get(), i) == 0)
-                fail(QStringLiteral("%1: the amounts of %2.%3 add up to more than a report can show")
-                         .arg(m_file, table.name, columns[i]));
+                failSum(table, columns[i]);
     }
 
     // Refuses a table in which two rows hold the same value of column: a join on it would count
@@ -172,6 +151,8 @@ public:
     // it out of its rows while its totals line counts it.
     void checkClients(const Table& trans, const QString& clientOfTrans, const Table& clients,
                       const QString& clientId) const {
+        if (everyClientKnown(trans, clientOfTrans, clients, clientId))
+            return;
         const SqliteStatement find = prepareSqlite(
             m_db,
             QStringLiteral("SELECT t.%1, t.%2 FROM %3 AS t LEFT JOIN %4 AS c ON c.%5 = t.%2 "
@@ -187,6 +168,82 @@ public:
     }
 
 private:
+    // Some value breaks a rule: names the first row that holds one.
+    void findBadValue(const Table& table, const std::vector<Rule>& rules) const {
+        QStringList conditions;
+        QStringList selected{quoteIdentifier(table.key)};
+        for (const Rule& rule : rules) {
+            const QString c = quoteIdentifier(rule.column);
+            conditions.append(
+                QStringLiteral("(%1 IS NOT NULL AND NOT (typeof(%1) IN ('integer', 'real') AND %1 %2))")
+                    .arg(c, QLatin1String(rule.range)));
+            selected.append(c);
+        }
+        const SqliteStatement find =
+            prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
+                                    .arg(selected.join(QStringLiteral(", ")), quoteIdentifier(table.name),
+                                         conditions.join(QStringLiteral(" OR "))));
+        if (checkSqlite(m_db, sqlite3_step(find.get()), m_file) != SQLITE_ROW)
+            return;
+        const QString key = rowName(table, find.get());
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            const int column = int(i) + 1;
+            const QString value = describe(find.get(), column, rules[i]);
+            if (!value.isEmpty())
+                fail(QStringLiteral("%1: %2.%3 must hold %4, but %5 holds %6")
+                         .arg(m_file, table.name, rules[i].column, QLatin1String(rules[i].expected), key,
+                              value));
+        }
+    }
+
+    // For each of columns, whether its amounts add up, without their signs, to no more than any sum
+    // may hold: one SQL expression each.
+    static QStringList sumsInLimit(const QStringList& columns) {
+        QStringList sums;
+        for (const QString& column : columns)
+            sums.append(QStringLiteral("total(abs(%1 + 0.0)) <= %2")
+                            .arg(quoteIdentifier(column), QLatin1String(kSumLimit)));
+        return sums;
+    }
+
+    [[noreturn]] void failSum(const Table& table, const QString& column) const {
+        fail(QStringLiteral("%1: the amounts of %2.%3 add up to more than a report can show")
+                 .arg(m_file, table.name, column));
+    }
+
+    // Whether every transaction names a client, found without a join: the clients' numbers are read
+    // into a set and the transactions' checked against it in one pass, which costs a tenth of looking
+    // each up in CLIENTS. Only whole numbers are compared so; any other value (or a missing client)
+    // gives false, and the join, which compares as SQL does, decides and names the row.
+    bool everyClientKnown(const Table& trans, const QString& clientOfTrans, const Table& clients,
+                          const QString& clientId) const {
+        std::unordered_set<sqlite3_int64> known;
+        const SqliteStatement ids = prepareSqlite(
+            m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
+                      .arg(quoteIdentifier(clientId), quoteIdentifier(clients.name)));
+        while (checkSqlite(m_db, sqlite3_step(ids.get()), m_file) == SQLITE_ROW) {
+            if (sqlite3_column_type(ids.get(), 0) != SQLITE_INTEGER)
+                return false;
+            known.insert(sqlite3_column_int64(ids.get(), 0));
+        }
+        const SqliteStatement named = prepareSqlite(
+            m_db, QStringLiteral("SELECT %1 FROM %2").arg(quoteIdentifier(clientOfTrans), quoteIdentifier(trans.name)));
+        sqlite3_int64 last = 0;
+        bool any = false;
+        while (checkSqlite(m_db, sqlite3_step(named.get()), m_file) == SQLITE_ROW) {
+            if (sqlite3_column_type(named.get(), 0) != SQLITE_INTEGER)
+                return false;
+            const sqlite3_int64 id = sqlite3_column_int64(named.get(), 0);
+            if (any && id == last) // a client's transactions often follow one another
+                continue;
+            if (!known.contains(id))
+                return false;
+            last = id;
+            any = true;
+        }
+        return true;
+    }
+
     // The row whose key is in the first column of row, in words.
     static QString rowName(const Table& table, sqlite3_stmt* row) {
         return table.key == QLatin1String("rowid")
@@ -252,8 +309,8 @@ void checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName) {
     const QString paid = checker.column(trans, "Amount Paid");
     checker.checkValues(
         trans,
-        {{date, kDateRange, "dates"}, {due, kAmountRange, "amounts"}, {paid, kAmountRange, "amounts"}});
-    checker.checkSums(trans, {due, paid});
+        {{date, kDateRange, "dates"}, {due, kAmountRange, "amounts"}, {paid, kAmountRange, "amounts"}},
+        {due, paid});
     const QString clientId = checker.column(clients, "ClientID");
     checker.checkUnique(clients, clientId);
     checker.checkUnique(categories, checker.column(categories, "ProductCode"));
