@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 #include <sqlite3.h>
@@ -29,6 +30,9 @@ const TableColumns kBillingColumns[] = {
 // Serial dates of the years 100 to 9999, and the finite doubles.
 constexpr const char* kDateRange = "BETWEEN -657434.0 AND 2958465.999999999";
 constexpr const char* kAmountRange = "BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308";
+// The same ranges as numbers, for the one pass that finds a sound file sound.
+constexpr double kDateLow = -657434.0, kDateHigh = 2958465.999999999;
+constexpr double kAmountLow = -1.7976931348623157e308, kAmountHigh = 1.7976931348623157e308;
 // What a column's amounts may add up to, counted without their signs: every sum and difference a
 // report prints stays below it, so none overflows SQL's whole numbers (2^63) or becomes infinite.
 constexpr const char* kSumLimit = "9e18";
@@ -83,7 +87,69 @@ public:
         QString column;
         const char* range;
         const char* expected; // what the column must hold, in words
+        double low;           // range's bounds, as numbers
+        double high;
     };
+
+    // Whether table is sound in one pass, where the checks below take three: every value of the
+    // rules' columns a number in range (or none), the sums of sumColumns well within their limit,
+    // and every transaction naming a client of clients by a whole number. Returns false at the first
+    // doubt; the checks below then decide, as SQL compares, and name the row.
+    bool soundInOnePass(const Table& table, const std::vector<Rule>& rules, const QStringList& sumColumns,
+                        const QString& clientOfTrans, const Table& clients, const QString& clientId) const {
+        std::vector<int> summed; // the rule of each sum column
+        for (const QString& column : sumColumns) {
+            const auto rule = std::find_if(rules.begin(), rules.end(),
+                                           [&](const Rule& r) { return r.column == column; });
+            if (rule == rules.end())
+                return false;
+            summed.push_back(int(rule - rules.begin()));
+        }
+        std::unordered_set<sqlite3_int64> known;
+        if (!readClients(clients, clientId, known))
+            return false;
+        QStringList selected;
+        for (const Rule& rule : rules)
+            selected.append(quoteIdentifier(rule.column));
+        selected.append(quoteIdentifier(clientOfTrans));
+        const SqliteStatement rows = prepareSqlite(
+            m_db, QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QStringLiteral(", ")), quoteIdentifier(table.name)));
+        const int clientColumn = int(rules.size());
+        std::vector<double> sums(summed.size(), 0.0);
+        std::vector<double> values(rules.size(), 0.0);
+        sqlite3_int64 lastClient = 0;
+        bool anyClient = false;
+        while (checkSqlite(m_db, sqlite3_step(rows.get()), m_file) == SQLITE_ROW) {
+            for (int i = 0; i < clientColumn; ++i) {
+                switch (sqlite3_column_type(rows.get(), i)) {
+                case SQLITE_NULL:
+                    values[std::size_t(i)] = 0; // left out of ranges and sums, as SQL has it
+                    continue;
+                case SQLITE_INTEGER:
+                case SQLITE_FLOAT: {
+                    const double value = sqlite3_column_double(rows.get(), i);
+                    if (!(value >= rules[std::size_t(i)].low && value <= rules[std::size_t(i)].high))
+                        return false;
+                    values[std::size_t(i)] = value;
+                    break;
+                }
+                default:
+                    return false;
+                }
+            }
+            for (std::size_t s = 0; s < summed.size(); ++s)
+                sums[s] += std::abs(values[std::size_t(summed[s])]);
+            if (sqlite3_column_type(rows.get(), clientColumn) != SQLITE_INTEGER)
+                return false;
+            const sqlite3_int64 client = sqlite3_column_int64(rows.get(), clientColumn);
+            if (!(anyClient && client == lastClient) && !known.contains(client))
+                return false;
+            lastClient = client;
+            anyClient = true;
+        }
+        // Well within the limit, whatever the order of adding: near it, the SQL sums decide.
+        return std::all_of(sums.begin(), sums.end(), [](double sum) { return sum <= 8e18; });
+    }
     // With them, in the same pass over table, the sums of sumColumns as checkSums checks them.
     void checkValues(const Table& table, const std::vector<Rule>& rules, const QStringList& sumColumns) const {
         // Numbers sort before text and text before binary data: when every column's least and
@@ -218,14 +284,8 @@ private:
     bool everyClientKnown(const Table& trans, const QString& clientOfTrans, const Table& clients,
                           const QString& clientId) const {
         std::unordered_set<sqlite3_int64> known;
-        const SqliteStatement ids = prepareSqlite(
-            m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
-                      .arg(quoteIdentifier(clientId), quoteIdentifier(clients.name)));
-        while (checkSqlite(m_db, sqlite3_step(ids.get()), m_file) == SQLITE_ROW) {
-            if (sqlite3_column_type(ids.get(), 0) != SQLITE_INTEGER)
-                return false;
-            known.insert(sqlite3_column_int64(ids.get(), 0));
-        }
+        if (!readClients(clients, clientId, known))
+            return false;
         const SqliteStatement named = prepareSqlite(
             m_db, QStringLiteral("SELECT %1 FROM %2").arg(quoteIdentifier(clientOfTrans), quoteIdentifier(trans.name)));
         sqlite3_int64 last = 0;
@@ -240,6 +300,19 @@ private:
                 return false;
             last = id;
             any = true;
+        }
+        return true;
+    }
+
+    // The clients' numbers into known; false when one is not a whole number.
+    bool readClients(const Table& clients, const QString& clientId, std::unordered_set<sqlite3_int64>& known) const {
+        const SqliteStatement ids = prepareSqlite(
+            m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
+                      .arg(quoteIdentifier(clientId), quoteIdentifier(clients.name)));
+        while (checkSqlite(m_db, sqlite3_step(ids.get()), m_file) == SQLITE_ROW) {
+            if (sqlite3_column_type(ids.get(), 0) != SQLITE_INTEGER)
+                return false;
+            known.insert(sqlite3_column_int64(ids.get(), 0));
         }
         return true;
     }
@@ -307,14 +380,18 @@ void checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName) {
     const QString date = checker.column(trans, "DATE");
     const QString due = checker.column(trans, "Total Amount Due");
     const QString paid = checker.column(trans, "Amount Paid");
-    checker.checkValues(
-        trans,
-        {{date, kDateRange, "dates"}, {due, kAmountRange, "amounts"}, {paid, kAmountRange, "amounts"}},
-        {due, paid});
     const QString clientId = checker.column(clients, "ClientID");
+    const QString clientOfTrans = checker.column(trans, "CLIENTID");
+    const std::vector<Checker::Rule> rules = {{date, kDateRange, "dates", kDateLow, kDateHigh},
+                                              {due, kAmountRange, "amounts", kAmountLow, kAmountHigh},
+                                              {paid, kAmountRange, "amounts", kAmountLow, kAmountHigh}};
+    const bool sound = checker.soundInOnePass(trans, rules, {due, paid}, clientOfTrans, clients, clientId);
+    if (!sound)
+        checker.checkValues(trans, rules, {due, paid});
     checker.checkUnique(clients, clientId);
     checker.checkUnique(categories, checker.column(categories, "ProductCode"));
-    checker.checkClients(trans, checker.column(trans, "CLIENTID"), clients, clientId);
+    if (!sound)
+        checker.checkClients(trans, clientOfTrans, clients, clientId);
     snapshot.addDateColumn(trans.name, date);
 }
 
