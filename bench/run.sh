@@ -12,7 +12,9 @@
 #                the rows alone hold once open; bytes per page held, and in a saved report (.yvr)
 # The Access path (an Access file read again after a change, its first page and peak memory, beside
 # mdb-export and the native file of the same data, at 100,000 and 1,000,000 transactions) is measured
-# by its companion bench/jet.sh, which makes its own files.
+# by its companion bench/jet.sh, which makes its own files; how the first page and the peak memory
+# grow with a native file (100,000 to 10,000,000 transactions, beside the CLI, one scan of TRANS and
+# the file's size) by bench/scale.sh, over files made beforehand where there is room.
 # Times are min / median of RUNS runs (default 5). Builds what it needs in build/dev; BENCH_FIGURES
 # names another build's bench-report-figures to measure (a build from before a change); the SQL
 # texts always come from this tree's.

@@ -6,7 +6,9 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <sqlite3.h>
 
 namespace yvo::db {
@@ -28,6 +30,9 @@ const BillingColumns kBillingColumns[] = {
 // Serial dates of the years 100 to 9999, and the finite doubles.
 constexpr const char* kDateRange = "BETWEEN -657434.0 AND 2958465.999999999";
 constexpr const char* kAmountRange = "BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308";
+// The same ranges as numbers, for the one pass that finds a sound file sound.
+constexpr double kDateLow = -657434.0, kDateHigh = 2958465.999999999;
+constexpr double kAmountLow = -1.7976931348623157e308, kAmountHigh = 1.7976931348623157e308;
 // What a column's amounts may add up to, counted without their signs: every sum and difference a
 // report prints stays below it, so none overflows SQL's whole numbers (2^63) or becomes infinite.
 constexpr const char* kSumLimit = "9e18";
@@ -82,65 +87,101 @@ public:
         QString column;
         const char* range;
         const char* expected; // what the column must hold, in words
+        double low;           // range's bounds, as numbers
+        double high;
     };
-    // Whether every value of table keeps the rules and the amounts of sumColumns add up to what a sum
-    // may hold: one pass, cheap comparisons. When not, checkValues and checkSums find what breaks.
-    bool valuesAndSumsHold(const Table& table, const std::vector<Rule>& rules, const QStringList& sumColumns) const {
+
+    // Whether table is sound in one pass, where the checks below take three: every value of the
+    // rules' columns a number in range (or none), the sums of sumColumns well within their limit,
+    // and every transaction naming a client of clients by a whole number. Returns false at the first
+    // doubt; the checks below then decide, as SQL compares, and name the row.
+    bool soundInOnePass(const Table& table, const std::vector<Rule>& rules, const QStringList& sumColumns,
+                        const QString& clientOfTrans, const Table& clients, const QString& clientId) const {
+        std::vector<int> summed; // the rule of each sum column
+        for (const QString& column : sumColumns) {
+            const auto rule = std::find_if(rules.begin(), rules.end(),
+                                           [&](const Rule& r) { return r.column == column; });
+            if (rule == rules.end())
+                return false;
+            summed.push_back(int(rule - rules.begin()));
+        }
+        std::unordered_set<sqlite3_int64> known;
+        if (!readClients(clients, clientId, known))
+            return false;
+        QStringList selected;
+        for (const Rule& rule : rules)
+            selected.append(quoteIdentifier(rule.column));
+        selected.append(quoteIdentifier(clientOfTrans));
+        const SqliteStatement rows = prepareSqlite(
+            m_db, QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QStringLiteral(", ")), quoteIdentifier(table.name)));
+        const int clientColumn = int(rules.size());
+        std::vector<double> sums(summed.size(), 0.0);
+        std::vector<double> values(rules.size(), 0.0);
+        sqlite3_int64 lastClient = 0;
+        bool anyClient = false;
+        while (checkSqlite(m_db, sqlite3_step(rows.get()), m_file) == SQLITE_ROW) {
+            for (int i = 0; i < clientColumn; ++i) {
+                switch (sqlite3_column_type(rows.get(), i)) {
+                case SQLITE_NULL:
+                    values[std::size_t(i)] = 0; // left out of ranges and sums, as SQL has it
+                    continue;
+                case SQLITE_INTEGER:
+                case SQLITE_FLOAT: {
+                    const double value = sqlite3_column_double(rows.get(), i);
+                    if (!(value >= rules[std::size_t(i)].low && value <= rules[std::size_t(i)].high))
+                        return false;
+                    values[std::size_t(i)] = value;
+                    break;
+                }
+                default:
+                    return false;
+                }
+            }
+            for (std::size_t s = 0; s < summed.size(); ++s)
+                sums[s] += std::abs(values[std::size_t(summed[s])]);
+            if (sqlite3_column_type(rows.get(), clientColumn) != SQLITE_INTEGER)
+                return false;
+            const sqlite3_int64 client = sqlite3_column_int64(rows.get(), clientColumn);
+            if (!(anyClient && client == lastClient) && !known.contains(client))
+                return false;
+            lastClient = client;
+            anyClient = true;
+        }
+        // Well within the limit, whatever the order of adding: near it, the SQL sums decide.
+        return std::all_of(sums.begin(), sums.end(), [](double sum) { return sum <= 8e18; });
+    }
+    // With them, in the same pass over table, the sums of sumColumns as checkSums checks them.
+    void checkValues(const Table& table, const std::vector<Rule>& rules, const QStringList& sumColumns) const {
         // Numbers sort before text and text before binary data: when every column's least and
-        // greatest values are numbers in range, so are all the others.
-        QStringList conditions;
+        // greatest values are numbers in range, so are all the others. One pass, cheap comparisons.
+        QStringList bounds;
         for (const Rule& rule : rules) {
             for (const char* bound : {"min", "max"}) {
                 const QString v =
                     QStringLiteral("%1(%2)").arg(QLatin1String(bound), quoteIdentifier(rule.column));
-                conditions.append(QStringLiteral("(%1 IS NULL OR (typeof(%1) IN ('integer', 'real') AND %1 %2))")
-                                      .arg(v, QLatin1String(rule.range)));
+                bounds.append(QStringLiteral("(%1 IS NULL OR (typeof(%1) IN ('integer', 'real') AND %1 %2))")
+                                  .arg(v, QLatin1String(rule.range)));
             }
         }
-        for (const QString& column : sumColumns)
-            conditions.append(sumHolds(column));
-        const SqliteStatement quick =
-            prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2")
-                                    .arg(conditions.join(QStringLiteral(" AND ")), quoteIdentifier(table.name)));
-        return checkSqlite(m_db, sqlite3_step(quick.get()), m_file) == SQLITE_ROW &&
-               sqlite3_column_int(quick.get(), 0) != 0;
-    }
-
-    void checkValues(const Table& table, const std::vector<Rule>& rules) const {
-
-        // Some value breaks a rule: find the first row that holds one, for the message.
-        QStringList conditions;
-        QStringList selected{quoteIdentifier(table.key)};
-        for (const Rule& rule : rules) {
-            const QString c = quoteIdentifier(rule.column);
-            conditions.append(
-                QStringLiteral("(%1 IS NOT NULL AND NOT (typeof(%1) IN ('integer', 'real') AND %1 %2))")
-                    .arg(c, QLatin1String(rule.range)));
-            selected.append(c);
-        }
-        const SqliteStatement find =
-            prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
-                                    .arg(selected.join(QStringLiteral(", ")), quoteIdentifier(table.name),
-                                         conditions.join(QStringLiteral(" OR "))));
-        if (checkSqlite(m_db, sqlite3_step(find.get()), m_file) != SQLITE_ROW)
+        const SqliteStatement quick = prepareSqlite(
+            m_db, QStringLiteral("SELECT %1, %2 FROM %3")
+                      .arg(bounds.join(QStringLiteral(" AND ")), sumsInLimit(sumColumns).join(QStringLiteral(", ")),
+                           quoteIdentifier(table.name)));
+        if (checkSqlite(m_db, sqlite3_step(quick.get()), m_file) == SQLITE_ROW &&
+            sqlite3_column_int(quick.get(), 0) != 0) {
+            for (int i = 0; i < sumColumns.size(); ++i)
+                if (sqlite3_column_int(quick.get(), i + 1) == 0)
+                    failSum(table, sumColumns[i]);
             return;
-        const QString key = rowName(table, find.get());
-        for (std::size_t i = 0; i < rules.size(); ++i) {
-            const int column = int(i) + 1;
-            const QString value = describe(find.get(), column, rules[i]);
-            if (!value.isEmpty())
-                fail(QStringLiteral("%1: %2.%3 must hold %4, but %5 holds %6")
-                         .arg(m_file, table.name, rules[i].column, QLatin1String(rules[i].expected), key,
-                              value));
         }
+        findBadValue(table, rules);
+        checkSums(table, sumColumns);
     }
 
     // Refuses the first of columns whose amounts add up, without their signs, to more than any sum
     // may hold. One pass over the table for all of them.
     void checkSums(const Table& table, const QStringList& columns) const {
-        QStringList sums;
-        for (const QString& column : columns)
-            sums.append(sumHolds(column));
+        const QStringList sums = sumsInLimit(columns);
         const SqliteStatement sum =
             prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2")
                                     .arg(sums.join(QStringLiteral(", ")), quoteIdentifier(table.name)));
@@ -148,8 +189,7 @@ public:
             return;
         for (int i = 0; i < columns.size(); ++i)
             if (sqlite3_column_int(sum.get(), i) == 0)
-                fail(QStringLiteral("%1: the amounts of %2.%3 add up to more than a report can show")
-                         .arg(m_file, table.name, columns[i]));
+                failSum(table, columns[i]);
     }
 
     // Refuses a table in which two rows hold the same value of column: a join on it would count
@@ -177,6 +217,8 @@ public:
     // it out of its rows while its totals line counts it.
     void checkClients(const Table& trans, const QString& clientOfTrans, const Table& clients,
                       const QString& clientId) const {
+        if (everyClientKnown(trans, clientOfTrans, clients, clientId))
+            return;
         const SqliteStatement find = prepareSqlite(
             m_db,
             QStringLiteral("SELECT t.%1, t.%2 FROM %3 AS t LEFT JOIN %4 AS c ON c.%5 = t.%2 "
@@ -192,8 +234,87 @@ public:
     }
 
 private:
-    static QString sumHolds(const QString& column) {
-        return QStringLiteral("total(abs(%1 + 0.0)) <= %2").arg(quoteIdentifier(column), QLatin1String(kSumLimit));
+    // Some value breaks a rule: names the first row that holds one.
+    void findBadValue(const Table& table, const std::vector<Rule>& rules) const {
+        QStringList conditions;
+        QStringList selected{quoteIdentifier(table.key)};
+        for (const Rule& rule : rules) {
+            const QString c = quoteIdentifier(rule.column);
+            conditions.append(
+                QStringLiteral("(%1 IS NOT NULL AND NOT (typeof(%1) IN ('integer', 'real') AND %1 %2))")
+                    .arg(c, QLatin1String(rule.range)));
+            selected.append(c);
+        }
+        const SqliteStatement find =
+            prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1")
+                                    .arg(selected.join(QStringLiteral(", ")), quoteIdentifier(table.name),
+                                         conditions.join(QStringLiteral(" OR "))));
+        if (checkSqlite(m_db, sqlite3_step(find.get()), m_file) != SQLITE_ROW)
+            return;
+        const QString key = rowName(table, find.get());
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            const int column = int(i) + 1;
+            const QString value = describe(find.get(), column, rules[i]);
+            if (!value.isEmpty())
+                fail(QStringLiteral("%1: %2.%3 must hold %4, but %5 holds %6")
+                         .arg(m_file, table.name, rules[i].column, QLatin1String(rules[i].expected), key,
+                              value));
+        }
+    }
+
+    // For each of columns, whether its amounts add up, without their signs, to no more than any sum
+    // may hold: one SQL expression each.
+    static QStringList sumsInLimit(const QStringList& columns) {
+        QStringList sums;
+        for (const QString& column : columns)
+            sums.append(QStringLiteral("total(abs(%1 + 0.0)) <= %2")
+                            .arg(quoteIdentifier(column), QLatin1String(kSumLimit)));
+        return sums;
+    }
+
+    [[noreturn]] void failSum(const Table& table, const QString& column) const {
+        fail(QStringLiteral("%1: the amounts of %2.%3 add up to more than a report can show")
+                 .arg(m_file, table.name, column));
+    }
+
+    // Whether every transaction names a client, found without a join: the clients' numbers are read
+    // into a set and the transactions' checked against it in one pass, which costs a tenth of looking
+    // each up in CLIENTS. Only whole numbers are compared so; any other value (or a missing client)
+    // gives false, and the join, which compares as SQL does, decides and names the row.
+    bool everyClientKnown(const Table& trans, const QString& clientOfTrans, const Table& clients,
+                          const QString& clientId) const {
+        std::unordered_set<sqlite3_int64> known;
+        if (!readClients(clients, clientId, known))
+            return false;
+        const SqliteStatement named = prepareSqlite(
+            m_db, QStringLiteral("SELECT %1 FROM %2").arg(quoteIdentifier(clientOfTrans), quoteIdentifier(trans.name)));
+        sqlite3_int64 last = 0;
+        bool any = false;
+        while (checkSqlite(m_db, sqlite3_step(named.get()), m_file) == SQLITE_ROW) {
+            if (sqlite3_column_type(named.get(), 0) != SQLITE_INTEGER)
+                return false;
+            const sqlite3_int64 id = sqlite3_column_int64(named.get(), 0);
+            if (any && id == last) // a client's transactions often follow one another
+                continue;
+            if (!known.contains(id))
+                return false;
+            last = id;
+            any = true;
+        }
+        return true;
+    }
+
+    // The clients' numbers into known; false when one is not a whole number.
+    bool readClients(const Table& clients, const QString& clientId, std::unordered_set<sqlite3_int64>& known) const {
+        const SqliteStatement ids = prepareSqlite(
+            m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
+                      .arg(quoteIdentifier(clientId), quoteIdentifier(clients.name)));
+        while (checkSqlite(m_db, sqlite3_step(ids.get()), m_file) == SQLITE_ROW) {
+            if (sqlite3_column_type(ids.get(), 0) != SQLITE_INTEGER)
+                return false;
+            known.insert(sqlite3_column_int64(ids.get(), 0));
+        }
+        return true;
     }
 
     // The row whose key is in the first column of row, in words.
@@ -276,16 +397,18 @@ void checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName) {
     const QString date = checker.column(trans, "DATE");
     const QString due = checker.column(trans, "Total Amount Due");
     const QString paid = checker.column(trans, "Amount Paid");
-    const std::vector<Checker::Rule> rules = {
-        {date, kDateRange, "dates"}, {due, kAmountRange, "amounts"}, {paid, kAmountRange, "amounts"}};
-    if (!checker.valuesAndSumsHold(trans, rules, {due, paid})) {
-        checker.checkValues(trans, rules);
-        checker.checkSums(trans, {due, paid});
-    }
     const QString clientId = checker.column(clients, "ClientID");
+    const QString clientOfTrans = checker.column(trans, "CLIENTID");
+    const std::vector<Checker::Rule> rules = {{date, kDateRange, "dates", kDateLow, kDateHigh},
+                                              {due, kAmountRange, "amounts", kAmountLow, kAmountHigh},
+                                              {paid, kAmountRange, "amounts", kAmountLow, kAmountHigh}};
+    const bool sound = checker.soundInOnePass(trans, rules, {due, paid}, clientOfTrans, clients, clientId);
+    if (!sound)
+        checker.checkValues(trans, rules, {due, paid});
     checker.checkUnique(clients, clientId);
     checker.checkUnique(categories, checker.column(categories, "ProductCode"));
-    checker.checkClients(trans, checker.column(trans, "CLIENTID"), clients, clientId);
+    if (!sound)
+        checker.checkClients(trans, clientOfTrans, clients, clientId);
     snapshot.addDateColumn(trans.name, date);
 }
 

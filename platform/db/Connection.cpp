@@ -5,6 +5,9 @@
 #include "platform/io/OutputTarget.h"
 
 #include <QFileInfo>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace yvo::db {
 
@@ -58,7 +61,27 @@ QList<Setting> parseSettings(const QString& text) {
     return settings;
 }
 
+using SetupFunction = void (*)(Source&);
+
+// The sources open now, by file and setup: connections to one file with the same setup share one
+// source, so that the file is read into one snapshot (as large as the file) for all of them, not one
+// per data module. Only a setup that is a plain function can be told equal to another.
+std::mutex& sharedSourcesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::map<std::pair<QString, SetupFunction>, std::weak_ptr<SharedSource>>& sharedSources() {
+    static std::map<std::pair<QString, SetupFunction>, std::weak_ptr<SharedSource>> sources;
+    return sources;
+}
+
 } // namespace
+
+// A source, and the lock each connection that shares it reads its snapshot under.
+struct SharedSource {
+    std::mutex mutex;
+    std::unique_ptr<Source> source;
+};
 
 Connection::Connection(QObject* parent) : QObject(parent) {}
 
@@ -85,29 +108,64 @@ void Connection::setConnected(bool connected) {
     // A link is followed, so that messages and the change checks name the file itself.
     const QFileInfo info(file);
     io::protectBillingFile(file); // no output may be written over it from now on
-    std::unique_ptr<Source> source =
-        openSource(info.isSymLink() && info.exists() ? info.canonicalFilePath() : file);
+    const QString path = info.isSymLink() && info.exists() ? info.canonicalFilePath() : file;
+    const SetupFunction* setup = m_sourceSetup ? m_sourceSetup.target<SetupFunction>() : nullptr;
+    const bool shareable = !m_sourceSetup || setup;
+    const std::pair<QString, SetupFunction> key(QFileInfo(path).absoluteFilePath(), setup ? *setup : nullptr);
+    std::shared_ptr<SharedSource> found;
+    if (shareable) {
+        const std::lock_guard lock(sharedSourcesMutex());
+        const auto it = sharedSources().find(key);
+        if (it != sharedSources().end())
+            found = it->second.lock();
+    }
+    if (found) {
+        {
+            // As with a source of its own: the file as it is now, checked.
+            const std::lock_guard lock(found->mutex);
+            found->source->snapshot();
+        }
+        m_source = std::move(found);
+        return;
+    }
+    std::unique_ptr<Source> source = openSource(path);
     if (m_sourceSetup)
         m_sourceSetup(*source);
     source->snapshot();
-    m_source = std::move(source);
+    auto shared = std::make_shared<SharedSource>();
+    shared->source = std::move(source);
+    if (shareable) {
+        const std::lock_guard lock(sharedSourcesMutex());
+        auto& entries = sharedSources();
+        for (auto it = entries.begin(); it != entries.end();)
+            it = it->second.expired() ? entries.erase(it) : std::next(it);
+        entries[key] = shared;
+    }
+    m_source = std::move(shared);
 }
 
 void Connection::setSource(std::unique_ptr<Source> source) {
     setConnected(false);
-    m_source = std::move(source);
+    m_source = std::make_shared<SharedSource>();
+    m_source->source = std::move(source);
 }
 
 Source& Connection::source() {
     setConnected(true);
-    return *m_source;
+    return *m_source->source;
+}
+
+std::shared_ptr<const FileSnapshot> Connection::currentSnapshot() {
+    setConnected(true);
+    const std::lock_guard lock(m_source->mutex);
+    return m_source->source->snapshot();
 }
 
 std::shared_ptr<const FileSnapshot> Connection::snapshot() {
     if (m_scopes == 0)
-        return source().snapshot();
+        return currentSnapshot();
     if (!m_held || !m_source)
-        m_held = source().snapshot();
+        m_held = currentSnapshot();
     if (m_held->beginReportIndexes(m_indexes))
         m_indexed = m_held;
     else if (m_indexes == ReportIndexes::None)

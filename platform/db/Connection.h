@@ -12,6 +12,8 @@
 
 namespace yvo::db {
 
+struct SharedSource;
+
 class Connection : public QObject {
     Q_OBJECT
 public:
@@ -26,7 +28,8 @@ public:
 
     bool connected() const { return m_source != nullptr; }
     // Connecting opens the file named by "Data Source", prepares it (below) and reads its first
-    // snapshot; throws DbError naming the file on failure, and stays unconnected then.
+    // snapshot; throws DbError naming the file on failure, and stays unconnected then. Connections
+    // to one file whose setups are the same function share its source and so its snapshots.
     // Disconnecting closes the file.
     void setConnected(bool connected);
 
@@ -58,10 +61,11 @@ Q_SIGNALS:
 
 private:
     friend class SnapshotScope;
+    std::shared_ptr<const FileSnapshot> currentSnapshot();
     QString m_connectionString;
     bool m_loginPrompt = true;
     SourceSetup m_sourceSetup;
-    std::unique_ptr<Source> m_source;
+    std::shared_ptr<SharedSource> m_source;
     std::shared_ptr<const FileSnapshot> m_held; // by the innermost SnapshotScope, once read
     int m_scopes = 0;
     ReportIndexes m_indexes = ReportIndexes::None; // the innermost scope's

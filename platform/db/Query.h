@@ -4,6 +4,10 @@
 // case. Declared fields bind by name at open and check the column's kind; a calculated-field hook
 // fills calculated fields for every record the cursor reaches.
 
+#include "platform/db/Field.h"
+#include "platform/db/FieldKind.h"
+#include "platform/db/Parameter.h"
+#include "platform/db/WaitHook.h"
 #include "platform/io/FileStamp.h"
 #include "platform/text/StringList.h"
 
@@ -24,82 +28,6 @@ class Connection;
 class Query;
 class SnapshotColumn;
 struct Snapshot;
-
-enum class FieldKind {
-    Unknown, // a computed column whose values are all null
-    Integer,
-    Float,    // floating point, currency or decimal
-    Boolean,  // Yes/No
-    Text,     // single-byte text (calculated text fields)
-    WideText, // Unicode text
-    DateTime,
-    Blob,
-};
-QString fieldKindName(FieldKind kind);
-
-// How open() waits while its statement runs. The hook is given the work (reading the command's
-// snapshot and stepping the statement into the result) and a way to stop it; it runs the work once,
-// on any thread, and returns when the work has finished. interrupt may be called from the hook's
-// thread at any time until then; the open then throws Cancelled. The work touches no object of the
-// caller's thread but the query's connection, which the caller must leave alone meanwhile.
-// Without a hook the work runs on the calling thread.
-using WaitHook =
-    std::function<void(const std::function<void()>& work, const std::function<void()>& interrupt)>;
-// Installs hook (null: none) and returns the previous one.
-WaitHook setWaitHook(WaitHook hook);
-
-struct FieldDef {
-    QString name;
-    FieldKind kind = FieldKind::WideText;
-    int size = 0;         // characters, for text kinds
-    int displayWidth = 0; // characters in a tabular display; 0 when none is stored
-    bool calculated = false;
-};
-
-class Field {
-public:
-    const QString& name() const { return m_def.name; }
-    FieldKind kind() const { return m_def.kind; }
-    const FieldDef& def() const { return m_def; }
-
-    bool isNull() const;
-    // The value when it is a number held as one (not null, text, a date or a calculated value), as
-    // asFloat() and value().toDouble() give it; nothing otherwise.
-    std::optional<double> storedNumber() const;
-    QVariant value() const;   // null QVariant for null; Dates as QDateTime
-    QString asString() const; // null gives ""; numbers in plain C-locale form
-    qint32 asInteger() const; // null gives 0
-    double asFloat() const;   // null gives 0
-    bool asBoolean() const;   // null gives false
-    QDateTime asDateTime() const;
-
-    // Only calculated fields take a value, and only inside the calculated-field hook.
-    void setAsString(const QString& value);
-
-private:
-    friend class Query;
-    Field(FieldDef def, Query& query, int column);
-    // The column the current row's value is read from directly: null for a calculated field, a
-    // date field (its values are converted), or no current row.
-    const SnapshotColumn* stored() const;
-    FieldDef m_def;
-    Query& m_query;
-    int m_column; // column of the snapshot, or index among the calculated values
-};
-
-class Parameter {
-public:
-    const QString& name() const { return m_name; }
-    const QVariant& value() const { return m_value; }
-    void setValue(const QString& value) { m_value = value; }
-    void clear() { m_value = QVariant(); }
-
-private:
-    friend class Query;
-    explicit Parameter(QString name) : m_name(std::move(name)) {}
-    QString m_name;
-    QVariant m_value;
-};
 
 class Query : public QObject {
     Q_OBJECT
@@ -136,7 +64,7 @@ public:
     bool eof() const;
     bool isEmpty() const { return recordCount() == 0; }
     int recordCount() const;
-    int recNo() const { return m_row; } // 0-based; equals recordCount() at the end
+    int recNo() const { return m_cursor.row; } // 0-based; equals recordCount() at the end
     void moveTo(int row);
 
     int fieldCount() const { return int(m_fields.size()); }
@@ -146,7 +74,6 @@ public:
     Field& fieldByName(QStringView name); // throws "<query>: Field '<name>' not found"
 
 private:
-    friend class Field;
     void readParameters();
     void bindFields();
     void indexFields();
@@ -161,9 +88,7 @@ private:
     std::unique_ptr<Snapshot> m_snapshot;
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex; // case-folded name -> index in m_fields
-    std::vector<QVariant> m_calcValues;
-    bool m_inCalc = false;
-    int m_row = 0;
+    CursorState m_cursor; // m_snapshot, the current row and the calculated values, as the fields read them
 };
 
 } // namespace yvo::db

@@ -8,6 +8,7 @@
 // Text is measured at a fixed reference resolution, so pages do not depend on the output device.
 
 #include "platform/report/Page.h"
+#include "platform/report/ReadyBand.h"
 #include "platform/text/Regional.h"
 
 #include <QDateTime>
@@ -46,21 +47,6 @@ public:
     double progress() const;
 
 private:
-    // A figure wider than its designed rect, waiting for the band's other records to be placed.
-    struct WideFigure {
-        std::size_t item = 0; // in ReadyBand::items
-        QRectF design;
-        bool breaks = false; // may take more lines at blanks when nothing else makes it fit
-    };
-    struct ReadyBand {
-        double height = 0;
-        std::vector<DrawItem> items;          // relative to the band's top-left corner
-        QString characters;                   // of its text runs, which start from 0 here
-        std::optional<GroupStart> groupStart; // group headers: the group they open
-        std::optional<quint32> row;           // the detail band of a data row: the row's number
-        std::vector<WideFigure> wideFigures;
-        bool ownRects = true; // every text so far is in its element's rect
-    };
     struct Group {
         Band* header = nullptr;
         int column = -1;
@@ -87,7 +73,6 @@ private:
     void closeGroups(std::size_t fromLevel);
     std::optional<ReadyBand> makeReady(Band& band);
     void addElement(ReadyBand& ready, const Element& element, double& growth, bool whiteBand);
-    bool coversNothing(const ReadyBand& ready, const QRectF& rect) const;
     void placeFigure(ReadyBand& ready, const WideFigure& figure, double& growth);
     std::pair<double, double> freeSpan(const ReadyBand& ready, const WideFigure& figure, double lineBottom);
     QString valueText(const Element& element, ElementState& state);

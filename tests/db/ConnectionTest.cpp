@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 
@@ -138,6 +139,38 @@ TEST(Connect, OpensReadOnlyAndDisconnects) {
     EXPECT_NO_THROW(fixture.exec(QStringLiteral("INSERT INTO INEXTB VALUES (2, 'Fees', 'IN');")));
     connection.setConnected(false);
     EXPECT_FALSE(connection.connected());
+}
+
+QString single(sqlite3* db, const char* sql);
+
+// The data modules connect to one file with the same setup: it is read into one snapshot for all
+// of them (a snapshot is as large as the file), which each reads again when the file changes, and
+// which outlives the connection that read it. A setup of its own keeps a source of its own.
+TEST(Connect, ConnectionsToOneFileShareItsSnapshot) {
+    yvo::test::BillingFixture fixture(QStringLiteral("INSERT INTO INEXTB VALUES (1, 'Rent', 'EX');"));
+    const QString settings = QStringLiteral("Data Source=") + fixture.file();
+    auto first = std::make_unique<Connection>();
+    Connection second;
+    Connection own;
+    for (Connection* connection : {first.get(), &second})
+        connection->setSourceSetup(yvo::data::prepareBillingSource);
+    own.setSourceSetup([](yvo::db::Source& source) { yvo::data::prepareBillingSource(source); });
+    for (Connection* connection : {first.get(), &second, &own}) {
+        connection->setConnectionString(settings);
+        connection->setConnected(true);
+    }
+    const auto read = first->snapshot();
+    EXPECT_EQ(second.snapshot(), read);
+    EXPECT_NE(own.snapshot(), read);
+
+    fixture.exec(QStringLiteral("INSERT INTO INEXTB VALUES (2, 'Fees', 'IN');"));
+    const auto changed = second.snapshot();
+    EXPECT_NE(changed, read);
+    EXPECT_EQ(single(changed->database(), "SELECT count(*) FROM INEXTB"), QStringLiteral("2"));
+    first.reset();
+    EXPECT_EQ(second.snapshot(), changed);
+    second.setConnected(false);
+    EXPECT_EQ(single(own.snapshot()->database(), "SELECT count(*) FROM INEXTB"), QStringLiteral("2"));
 }
 
 // --- Report indexes ------------------------------------------------------------------------------

@@ -1,0 +1,33 @@
+#pragma once
+// A band made ready for a page: its height and its draw records relative to its top-left corner,
+// with the figures wider than their designed rect that still wait to be fitted.
+
+#include "platform/report/Page.h"
+
+#include <QRectF>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace yvo::report {
+
+// mm: places closer than this are the same place.
+inline constexpr double kEpsilon = 1e-6;
+
+// A figure wider than its designed rect, waiting for the band's other records to be placed.
+struct WideFigure {
+    std::size_t item = 0; // in ReadyBand::items
+    QRectF design;
+    bool breaks = false; // may take more lines at blanks when nothing else makes it fit
+};
+struct ReadyBand {
+    double height = 0;
+    std::vector<DrawItem> items;          // relative to the band's top-left corner
+    QString characters;                   // of its text runs, which start from 0 here
+    std::optional<GroupStart> groupStart; // group headers: the group they open
+    std::optional<quint32> row;           // the detail band of a data row: the row's number
+    std::vector<WideFigure> wideFigures;
+    bool ownRects = true;                 // every text so far is in its element's rect
+};
+
+} // namespace yvo::report
