@@ -1,6 +1,7 @@
 #include "platform/report/PdfOutline.h"
 
 #include "platform/report/Page.h"
+#include "platform/report/pdf/Syntax.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,6 @@
 namespace yvo::report {
 
 namespace {
-
-constexpr double kPointsPerMm = 72 / 25.4;
 
 QByteArray ref(int object) {
     return QByteArray::number(object) + " 0 R";
@@ -20,28 +19,7 @@ QByteArray ref(int object) {
 void PdfOutline::add(const Page& page, int pageObject, double pageHeight) {
     for (const GroupStart& start : page.groupStarts)
         m_entries.push_back({start.key, std::max(0, start.level), pageObject,
-                             std::max(0.0, pageHeight - start.top * kPointsPerMm)});
-}
-
-QByteArray PdfOutline::textString(const QString& text) {
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u' ' && c < QChar(0x7F); });
-    QByteArray out;
-    if (ascii) {
-        out.append('(');
-        for (const QChar c : text) {
-            if (c == u'(' || c == u')' || c == u'\\')
-                out.append('\\');
-            out.append(char(c.unicode()));
-        }
-        out.append(')');
-        return out;
-    }
-    out.append("<FEFF");
-    for (const QChar c : text)
-        out.append(QByteArray::number(c.unicode(), 16).toUpper().rightJustified(4, '0'));
-    out.append('>');
-    return out;
+                             std::max(0.0, pageHeight - start.top * pdf::kPointsPerMm)});
 }
 
 int PdfOutline::write(const std::function<int()>& reserve,
@@ -77,7 +55,7 @@ int PdfOutline::write(const std::function<int()>& reserve,
     };
     for (std::size_t i = 0; i < count; ++i) {
         const Entry& entry = m_entries[i];
-        QByteArray item = "<</Title " + textString(entry.title) + "/Parent " +
+        QByteArray item = "<</Title " + pdf::textString(entry.title) + "/Parent " +
                           ref(parent[i] < 0 ? root : objects[std::size_t(parent[i])]);
         const std::vector<std::size_t>& siblings = siblingsOf(i);
         const auto at = std::find(siblings.begin(), siblings.end(), i);

@@ -24,9 +24,6 @@ public:
     int write(const std::function<int()>& reserve,
               const std::function<void(int, const QByteArray&)>& put) const;
 
-    // A text string as PDF takes it: plain where it is printable ASCII, else UTF-16 with its mark.
-    static QByteArray textString(const QString& text);
-
 private:
     struct Entry {
         QString title;
