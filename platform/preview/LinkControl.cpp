@@ -100,6 +100,10 @@ void LinkControl::follow(const Link& link) {
 }
 
 bool LinkControl::eventFilter(QObject* watched, QEvent* event) {
+    // A view being destroyed (it loses the focus on its way) is no longer a PageView: its events are
+    // none of the links' business, and its PageView members are gone.
+    if (!qobject_cast<PageView*>(static_cast<QObject*>(&m_view)))
+        return false;
     if (watched == m_view.viewport()) {
         switch (event->type()) {
         case QEvent::MouseMove: {
