@@ -126,6 +126,15 @@ LayoutRun::ElementState& LayoutRun::stateOf(const Element& element) {
     return state;
 }
 
+FontMeasure& LayoutRun::measureOf(quint32 style) {
+    if (m_styleMeasures.size() <= style)
+        m_styleMeasures.resize(std::size_t(style) + 1, nullptr);
+    FontMeasure*& measure = m_styleMeasures[style];
+    if (!measure)
+        measure = &m_metrics->font(m_styles->at(style).font);
+    return *measure;
+}
+
 quint32 LayoutRun::styleIndex(const TextStyle& style) {
     const TextStyles& styles = *m_styles;
     for (std::size_t i = 0; i < styles.size(); ++i)
