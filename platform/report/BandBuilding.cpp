@@ -197,6 +197,8 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
         characters = content;
         characters.replace(QLatin1Char('\n'), QLatin1Char(' '));
         width = measure.width(characters);
+        ready.measuredWidths.resize(ready.items.size() + 1, -1);
+        ready.measuredWidths.back() = width;
         if (element.isFigure() && width > rect.width() + kEpsilon)
             ready.wideFigures.push_back(WideFigure{
                 ready.items.size(), rect, element.wordWrap && characters.contains(QLatin1Char(' '))});
@@ -287,6 +289,7 @@ std::optional<ReadyBand> LayoutRun::makeReady(Band& band) {
     if (&band == m_detail && m_hasRows)
         ready.row = quint32(m_rowsDone);
     ready.wideFigures.clear();
+    ready.measuredWidths.clear();
     ready.ownRects = true;
     const bool coloured = band.color != QColor(Qt::white);
     if (coloured)

@@ -127,6 +127,8 @@ void LayoutRun::placeFigure(ReadyBand& ready, const WideFigure& figure, double& 
     }
     run.rect = rect;
     run.width = float(width);
+    if (figure.item < ready.measuredWidths.size())
+        ready.measuredWidths[figure.item] = -1; // it may have more lines now
     quint32& placed = m_placedStyles.try_emplace({designedStyle, shrunk, multiLine, leftAligned}, 0).first->second;
     if (placed == 0) {
         TextStyle style = designed;
@@ -177,11 +179,16 @@ std::pair<double, double> LayoutRun::freeSpan(const ReadyBand& ready, const Wide
             if (text.length == 0)
                 continue;
             const TextStyle& style = m_styles->at(text.style);
-            FontMeasure& measure = measureOf(text.style);
-            double widest = 0;
             const QStringView characters = QStringView(ready.characters).mid(text.start, text.length);
-            for (const QStringView part : characters.tokenize(QLatin1Char('\n')))
-                widest = std::max(widest, measure.width(part));
+            double widest = i < ready.measuredWidths.size() ? ready.measuredWidths[i] : -1;
+            double lines = 1;
+            if (widest < 0) {
+                FontMeasure& measure = measureOf(text.style);
+                widest = 0;
+                for (const QStringView part : characters.tokenize(QLatin1Char('\n')))
+                    widest = std::max(widest, measure.width(part));
+                lines = double(characters.count(QLatin1Char('\n')) + 1);
+            }
             const QRectF& r = text.rect;
             if (style.clip)
                 widest = std::min(widest, r.width());
@@ -190,7 +197,6 @@ std::pair<double, double> LayoutRun::freeSpan(const ReadyBand& ready, const Wide
                 left = r.right() - widest;
             else if (style.alignment & Qt::AlignHCenter)
                 left = r.center().x() - widest / 2;
-            const double lines = double(characters.count(QLatin1Char('\n')) + 1);
             double bottom = r.top() + lines * style.lineHeight;
             if (style.clip)
                 bottom = std::min(bottom, r.bottom());
