@@ -126,6 +126,15 @@ LayoutRun::ElementState& LayoutRun::stateOf(const Element& element) {
     return state;
 }
 
+FontMeasure& LayoutRun::measureOf(quint32 style) {
+    if (m_styleMeasures.size() <= style)
+        m_styleMeasures.resize(std::size_t(style) + 1, nullptr);
+    FontMeasure*& measure = m_styleMeasures[style];
+    if (!measure)
+        measure = &m_metrics->font(m_styles->at(style).font);
+    return *measure;
+}
+
 quint32 LayoutRun::styleIndex(const TextStyle& style) {
     const TextStyles& styles = *m_styles;
     for (std::size_t i = 0; i < styles.size(); ++i)
@@ -188,6 +197,8 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
         characters = content;
         characters.replace(QLatin1Char('\n'), QLatin1Char(' '));
         width = measure.width(characters);
+        ready.measuredWidths.resize(ready.items.size() + 1, -1);
+        ready.measuredWidths.back() = width;
         if (element.isFigure() && width > rect.width() + kEpsilon)
             ready.wideFigures.push_back(WideFigure{
                 ready.items.size(), rect, element.wordWrap && characters.contains(QLatin1Char(' '))});
@@ -278,6 +289,7 @@ std::optional<ReadyBand> LayoutRun::makeReady(Band& band) {
     if (&band == m_detail && m_hasRows)
         ready.row = quint32(m_rowsDone);
     ready.wideFigures.clear();
+    ready.measuredWidths.clear();
     ready.ownRects = true;
     const bool coloured = band.color != QColor(Qt::white);
     if (coloured)

@@ -17,8 +17,10 @@
 #include <QString>
 #include <array>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -91,6 +93,13 @@ private:
     double m_reachBelow = 0; // mm: how far any band's records reach below its bottom
     ElementState& stateOf(const Element& element);
     quint32 styleIndex(const TextStyle& style);
+    FontMeasure& measureOf(quint32 style);
+    std::vector<FontMeasure*> m_styleMeasures; // by style index, null until asked for
+    // A wide figure's placing, by its style's index: the measurements of its font shrunk by each
+    // half point, and the style its text ends in by (style, half points shrunk, several lines,
+    // left-aligned). Styles keep their index for the whole run, so both stay true.
+    std::map<std::pair<quint32, int>, FontMeasure*> m_shrunkMeasures;
+    std::map<std::tuple<quint32, int, bool, bool>, quint32> m_placedStyles;
     std::unordered_map<const Element*, ElementState> m_elements; // made whole before the run starts
     std::vector<ElementState*> m_sums;                           // the expressions' states
     // The styles of the run's texts so far. A new style replaces the table with a longer copy, so

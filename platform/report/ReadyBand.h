@@ -27,6 +27,9 @@ struct ReadyBand {
     std::optional<GroupStart> groupStart; // group headers: the group they open
     std::optional<quint32> row;           // the detail band of a data row: the row's number
     std::vector<WideFigure> wideFigures;
+    // By item, the width of a text of one line as measured when it was made, or -1: where known,
+    // fitting a wide figure beside it need not measure it again.
+    std::vector<double> measuredWidths;
     bool ownRects = true;                 // every text so far is in its element's rect
 };
 

@@ -35,6 +35,17 @@ double FontMeasure::width(const QString& text) {
     return dots * kMmPerDot;
 }
 
+double FontMeasure::width(QStringView text) {
+    double dots = 0;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code > 0xFF || m_advances[code] == 0)
+            return shapedWidth(text.toString());
+        dots += m_advances[code];
+    }
+    return dots * kMmPerDot;
+}
+
 double FontMeasure::shapedWidth(const QString& text) {
     if (const auto found = m_widths.constFind(text); found != m_widths.cend())
         return *found;
@@ -94,9 +105,12 @@ TextMetrics::TextMetrics() : m_device(1, 1, QImage::Format_ARGB32) {
 TextMetrics::~TextMetrics() = default;
 
 FontMeasure& TextMetrics::font(const QFont& font) {
+    if (const auto found = m_byFont.constFind(font); found != m_byFont.cend())
+        return **found;
     auto& slot = m_fonts[font.key()];
     if (!slot)
         slot = std::make_shared<FontMeasure>(font, &m_device);
+    m_byFont.insert(font, slot.get());
     return *slot;
 }
 

@@ -35,6 +35,8 @@ public:
     double ascent() const { return m_ascent; }
 
     double width(const QString& text);
+    // The same for a part of a text, made a string only when it has to be shaped.
+    double width(QStringView text);
     // True when text is no wider than width for certain, without measuring it: no character is
     // wider than the font's widest, and kerning is off.
     bool surelyFits(QStringView text, double width) const { return widthBound(text) <= width; }
@@ -69,6 +71,9 @@ public:
 private:
     QImage m_device;                                      // the reference resolution
     QHash<QString, std::shared_ptr<FontMeasure>> m_fonts; // by QFont::key()
+    // The same measurements by the font itself: a font's key is slow to make, and a layout asks for
+    // the fonts of its texts many times a row.
+    QHash<QFont, FontMeasure*> m_byFont;
 };
 
 } // namespace yvo::report

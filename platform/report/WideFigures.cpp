@@ -52,29 +52,39 @@ QStringList breakAtSeparators(FontMeasure& measure, const QString& text, double 
 void LayoutRun::placeFigure(ReadyBand& ready, const WideFigure& figure, double& growth) {
     constexpr double kFloorPoints = 6;
     TextRun& run = std::get<TextRun>(ready.items[figure.item]);
-    TextStyle style = m_styles->at(run.style);
-    const QString line = ready.characters.mid(run.start, run.length);
+    const quint32 designedStyle = run.style;
+    const TextStyle& designed = m_styles->at(designedStyle);
+    const QStringView line = QStringView(ready.characters).mid(run.start, run.length);
     const QRectF& design = figure.design;
-    const auto [lo, hi] = freeSpan(ready, figure, design.top() + style.lineHeight);
-    const Qt::Alignment alignment = style.alignment;
+    const auto [lo, hi] = freeSpan(ready, figure, design.top() + designed.lineHeight);
+    const Qt::Alignment alignment = designed.alignment;
     const double room = alignment & Qt::AlignRight ? design.right() - lo
                         : alignment & Qt::AlignLeft
                             ? hi - design.left()
                             : 2 * std::min(design.center().x() - lo, hi - design.center().x());
     double width = run.width;
-    FontMeasure* measure = &m_metrics->font(style.font);
-    const double designedAscent = style.ascent;
-    for (double points = style.font.pointSizeF() - 0.5;
+    FontMeasure* measure = &measureOf(designedStyle);
+    const double designedAscent = designed.ascent;
+    int shrunk = 0; // half points
+    double shrunkPoints = designed.font.pointSizeF();
+    for (double points = designed.font.pointSizeF() - 0.5;
          width > room + kEpsilon && points >= kFloorPoints - kEpsilon; points -= 0.5) {
-        style.font.setPointSizeF(points);
-        measure = &m_metrics->font(style.font);
+        shrunkPoints = points;
+        FontMeasure*& smaller = m_shrunkMeasures[{designedStyle, ++shrunk}];
+        if (!smaller) {
+            QFont font = designed.font;
+            font.setPointSizeF(points);
+            smaller = &m_metrics->font(font);
+        }
+        measure = smaller;
         width = measure->width(line);
     }
-    style.lineHeight = measure->lineHeight();
-    style.ascent = measure->ascent();
+    const double lineHeight = measure->lineHeight();
+    bool multiLine = designed.multiLine;
+    bool leftAligned = false; // a figure that stands from the free span's left end
     QRectF rect = design;
-    rect.setTop(design.top() + designedAscent - style.ascent);
-    rect.setHeight(std::max(design.bottom() - rect.top(), style.lineHeight));
+    rect.setTop(design.top() + designedAscent - measure->ascent());
+    rect.setHeight(std::max(design.bottom() - rect.top(), lineHeight));
     if (width <= room + kEpsilon) {
         if (alignment & Qt::AlignRight)
             rect.setLeft(design.right() - width);
@@ -85,22 +95,22 @@ void LayoutRun::placeFigure(ReadyBand& ready, const WideFigure& figure, double& 
     } else if (const double span = alignment & Qt::AlignRight  ? design.right() - lo
                                    : alignment & Qt::AlignLeft ? hi - design.left()
                                                                : hi - lo;
-               figure.breaks || breakAtSeparators(*measure, line, span).size() > 1) {
-        const QStringList lines =
-            figure.breaks ? measure->wrap(line, span, &width) : breakAtSeparators(*measure, line, span);
+               figure.breaks || breakAtSeparators(*measure, line.toString(), span).size() > 1) {
+        const QStringList lines = figure.breaks ? measure->wrap(line.toString(), span, &width)
+                                                : breakAtSeparators(*measure, line.toString(), span);
         if (alignment & Qt::AlignRight)
             rect.setLeft(design.right() - span);
         else if (alignment & Qt::AlignLeft)
             rect.setWidth(span);
         else
             rect = QRectF(lo, rect.top(), span, rect.height());
-        rect.setHeight(std::max(rect.height(), double(lines.size()) * style.lineHeight));
+        rect.setHeight(std::max(rect.height(), double(lines.size()) * lineHeight));
         growth = std::max(growth, rect.bottom() - design.bottom());
         if (lines.size() > 1) {
             width = 0;
             for (const QString& broken : lines)
                 width = std::max(width, measure->width(broken));
-            style.multiLine = true;
+            multiLine = true;
             // Breaking at blanks drops their runs, breaking after separators adds line breaks: the
             // runs after this one move by as many characters.
             const QString broken = lines.join(QLatin1Char('\n'));
@@ -113,11 +123,25 @@ void LayoutRun::placeFigure(ReadyBand& ready, const WideFigure& figure, double& 
         }
     } else {
         rect = QRectF(lo, rect.top(), width, rect.height());
-        style.alignment = Qt::AlignLeft;
+        leftAligned = true;
     }
     run.rect = rect;
     run.width = float(width);
-    run.style = styleIndex(style);
+    if (figure.item < ready.measuredWidths.size())
+        ready.measuredWidths[figure.item] = -1; // it may have more lines now
+    quint32& placed = m_placedStyles.try_emplace({designedStyle, shrunk, multiLine, leftAligned}, 0).first->second;
+    if (placed == 0) {
+        TextStyle style = designed;
+        if (shrunk > 0)
+            style.font.setPointSizeF(shrunkPoints);
+        style.lineHeight = lineHeight;
+        style.ascent = measure->ascent();
+        style.multiLine = multiLine;
+        if (leftAligned)
+            style.alignment = Qt::AlignLeft;
+        placed = styleIndex(style) + 1;
+    }
+    run.style = placed - 1;
 }
 
 // The free horizontal span around a figure's line, from its top to lineBottom: the band's width,
@@ -155,11 +179,16 @@ std::pair<double, double> LayoutRun::freeSpan(const ReadyBand& ready, const Wide
             if (text.length == 0)
                 continue;
             const TextStyle& style = m_styles->at(text.style);
-            FontMeasure& measure = m_metrics->font(style.font);
-            double widest = 0;
-            const QString characters = ready.characters.mid(text.start, text.length);
-            for (const QStringView part : QStringView(characters).split(QLatin1Char('\n')))
-                widest = std::max(widest, measure.width(part.toString()));
+            const QStringView characters = QStringView(ready.characters).mid(text.start, text.length);
+            double widest = i < ready.measuredWidths.size() ? ready.measuredWidths[i] : -1;
+            double lines = 1;
+            if (widest < 0) {
+                FontMeasure& measure = measureOf(text.style);
+                widest = 0;
+                for (const QStringView part : characters.tokenize(QLatin1Char('\n')))
+                    widest = std::max(widest, measure.width(part));
+                lines = double(characters.count(QLatin1Char('\n')) + 1);
+            }
             const QRectF& r = text.rect;
             if (style.clip)
                 widest = std::min(widest, r.width());
@@ -168,7 +197,6 @@ std::pair<double, double> LayoutRun::freeSpan(const ReadyBand& ready, const Wide
                 left = r.right() - widest;
             else if (style.alignment & Qt::AlignHCenter)
                 left = r.center().x() - widest / 2;
-            const double lines = double(characters.count(QLatin1Char('\n')) + 1);
             double bottom = r.top() + lines * style.lineHeight;
             if (style.clip)
                 bottom = std::min(bottom, r.bottom());
