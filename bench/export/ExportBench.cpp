@@ -42,7 +42,6 @@ void run(const QString& fileName) {
     auto& [yvo, detail, summary, openForm, open] = reports;
 
     const std::vector<qint32> codes = yvo::bench::allCategoryCodes(yvo);
-    const std::vector<bool> ticks(codes.size(), true);
 
     std::printf("Spreadsheet export over %s\n", qPrintable(fileName));
     std::printf("%-14s %10s %10s %10s %10s %10s %12s %10s %10s\n", "report", "rows", "open ms", "table ms",
@@ -58,11 +57,8 @@ void run(const QString& fileName) {
           Target{"Summary", yvo.QSummary, [&] { return summary.exportTable(); }, true},
           Target{"Open Invoices", open.QOpenAccount, [&] { return openForm.exportTable(); }, false}}) {
         yvo::db::Query& q = *target.query;
-        if (target.filtered) {
-            yvo::app::applyCategoryFilter(q.sql(), codes, ticks);
-            q.parameterByName(QStringLiteral("DATE1")).setValue(yvo::text::formatShortDate({1900, 1, 1}));
-            q.parameterByName(QStringLiteral("DATE2")).setValue(yvo::text::formatShortDate({2100, 12, 31}));
-        }
+        if (target.filtered)
+            yvo::bench::chooseEverything(q, codes);
         auto start = Clock::now();
         q.close();
         q.open();

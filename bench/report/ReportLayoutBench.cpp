@@ -120,7 +120,6 @@ void billingFile(const QString& fileName) {
     auto& [yvo, detail, summary, openForm, open] = reports;
 
     const std::vector<qint32> codes = yvo::bench::allCategoryCodes(yvo);
-    const std::vector<bool> ticks(codes.size(), true);
 
     std::printf("\nThe reports over %s\n", qPrintable(fileName));
     std::printf("%-14s %10s %8s %10s %14s %12s %12s\n", "report", "rows", "pages", "open ms", "first page ms",
@@ -135,11 +134,8 @@ void billingFile(const QString& fileName) {
                                  Target{"Summary", yvo.QSummary, summary.QRCat, true},
                                  Target{"Open Invoices", open.QOpenAccount, openForm.QRopenAccount, false}}) {
         yvo::db::Query& q = *target.query;
-        if (target.filtered) {
-            yvo::app::applyCategoryFilter(q.sql(), codes, ticks);
-            q.parameterByName(QStringLiteral("DATE1")).setValue(yvo::text::formatShortDate({1900, 1, 1}));
-            q.parameterByName(QStringLiteral("DATE2")).setValue(yvo::text::formatShortDate({2100, 12, 31}));
-        }
+        if (target.filtered)
+            yvo::bench::chooseEverything(q, codes);
         const auto start = Clock::now();
         q.close();
         q.open();

@@ -58,7 +58,6 @@ int main(int argc, char** argv) {
     yvo::bench::BoundReports reports;
     auto& [yvo, detail, summary, openForm, open] = reports;
     const std::vector<qint32> codes = yvo::bench::allCategoryCodes(yvo);
-    const std::vector<bool> ticks(codes.size(), true);
 
     std::printf("%-14s %9s %7s %14s %14s %11s %11s\n", "report", "rows", "pages", "bytes without",
                 "bytes with", "per row", "raw per row");
@@ -72,11 +71,8 @@ int main(int argc, char** argv) {
                                  Target{"Summary", yvo.QSummary, summary.QRCat, true},
                                  Target{"Open Invoices", open.QOpenAccount, openForm.QRopenAccount, false}}) {
         yvo::db::Query& q = *target.query;
-        if (target.filtered) {
-            yvo::app::applyCategoryFilter(q.sql(), codes, ticks);
-            q.parameterByName(QStringLiteral("DATE1")).setValue(yvo::text::formatShortDate({1900, 1, 1}));
-            q.parameterByName(QStringLiteral("DATE2")).setValue(yvo::text::formatShortDate({2100, 12, 31}));
-        }
+        if (target.filtered)
+            yvo::bench::chooseEverything(q, codes);
         q.close();
         q.open();
         std::size_t pages = 0;
