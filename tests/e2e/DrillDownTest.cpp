@@ -108,17 +108,6 @@ QString sqlOf(PreviewWindow& window) {
     return data ? data->query().sql().text() : QString();
 }
 
-QStringList windowState() {
-    QStringList state{Fmain->DTPStart->date().toString(Qt::ISODate),
-                      Fmain->DTPEnd->date().toString(Qt::ISODate)};
-    for (QRadioButton* radio : {Fmain->RBIncome, Fmain->RBExpense, Fmain->RBBoth})
-        if (radio->isChecked())
-            state << radio->text();
-    for (int row = 0; row < Fmain->CLBCat->count(); ++row)
-        state << (Fmain->CLBCat->isChecked(row) ? "[x] " : "[ ] ") + Fmain->CLBCat->item(row)->text();
-    return state;
-}
-
 // Real preview windows for the length of a test, closed by a watchdog if a test leaves one open.
 class RealWindows {
 public:
@@ -146,7 +135,7 @@ TEST(DrillDown, SummaryCategoryToDetailedToTransactions) {
     Program p(kBilling);
     RealWindows windows;
     Program::typeDates("3/1/2024", "3/31/2024");
-    const QStringList chosen = windowState();
+    const QStringList chosen = mainWindowChoices();
 
     QStringList summary, detailed, list;
     QString detailedSql, listSql, description;
@@ -207,7 +196,7 @@ TEST(DrillDown, SummaryCategoryToDetailedToTransactions) {
                                  "3/19/2024 | Consulting | 90.00 | 30.00 | 60.00",
                                  "Total | 1,590.00 | 1,030.00 | 560.00"}))
         << list.join('\n').toStdString();
-    EXPECT_EQ(windowState(), chosen) << "a link leaves the main window's choices as they were";
+    EXPECT_EQ(mainWindowChoices(), chosen) << "a link leaves the main window's choices as they were";
     EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(u'\n').toStdString();
 }
 

@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -71,6 +72,18 @@ private:
     Hook m_whileGenerating;
     Hook m_whileOpen;
 };
+
+// What a command must leave as it was in the main window: the dates, the type, the list and its ticks.
+inline QStringList mainWindowChoices() {
+    QStringList state{Fmain->DTPStart->date().toString(Qt::ISODate),
+                      Fmain->DTPEnd->date().toString(Qt::ISODate)};
+    for (QRadioButton* radio : {Fmain->RBIncome, Fmain->RBExpense, Fmain->RBBoth})
+        if (radio->isChecked())
+            state << radio->text();
+    for (int row = 0; row < Fmain->CLBCat->count(); ++row)
+        state << (Fmain->CLBCat->isChecked(row) ? "[x] " : "[ ] ") + Fmain->CLBCat->item(row)->text();
+    return state;
+}
 
 // A page read as a user reads it: its non-empty texts in lines from top to bottom, each line's
 // texts from left to right, joined by " | ". Texts whose tops lie within 2 mm share a line.

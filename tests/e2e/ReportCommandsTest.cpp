@@ -88,18 +88,6 @@ const QStringList kOpenInvoices = {
 
 const QString kNoIncomeNoExpense = QStringLiteral("Net Income : $0.00 - $0.00 = $0.00");
 
-// What a command must leave as it was: the dates, the type, the list and its ticks.
-QStringList windowState() {
-    QStringList state{Fmain->DTPStart->date().toString(Qt::ISODate),
-                      Fmain->DTPEnd->date().toString(Qt::ISODate)};
-    for (QRadioButton* radio : {Fmain->RBIncome, Fmain->RBExpense, Fmain->RBBoth})
-        if (radio->isChecked())
-            state << radio->text();
-    for (int row = 0; row < Fmain->CLBCat->count(); ++row)
-        state << (Fmain->CLBCat->isChecked(row) ? "[x] " : "[ ] ") + Fmain->CLBCat->item(row)->text();
-    return state;
-}
-
 } // namespace
 
 // --- What the pages hold ------------------------------------------------------------------------
@@ -215,7 +203,7 @@ TEST(ReportCommands, PagesFollowTheDatesTypeAndTicksChosenAndOpenInvoicesNone) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.why);
         step.choose();
-        const QStringList chosen = windowState();
+        const QStringList chosen = mainWindowChoices();
         const auto detailedPreview = p.run(Fmain->DetailedReportRzBitBtn);
         const auto summaryPreview = p.run(Fmain->SummaryReportRzBitBtn);
         const auto openInvoices = p.run(Fmain->OpenInvoicesRzBitBtn);
@@ -227,7 +215,7 @@ TEST(ReportCommands, PagesFollowTheDatesTypeAndTicksChosenAndOpenInvoicesNone) {
         EXPECT_EQ(lines(*summaryPreview), step.summary);
         EXPECT_EQ(openInvoices->report, QStringLiteral("QRopenAccount"));
         EXPECT_EQ(lines(*openInvoices), kOpenInvoices);
-        EXPECT_EQ(windowState(), chosen); // a command changes none of the choices
+        EXPECT_EQ(mainWindowChoices(), chosen); // a command changes none of the choices
     }
     EXPECT_TRUE(p.errors().isEmpty()) << p.errors().join(u'\n').toStdString();
 }
