@@ -17,8 +17,7 @@ namespace {
 
 using Text = std::optional<QString>; // a stored text; none for a null
 
-Text textOf(db::Query& query, QStringView field) {
-    db::Field& value = query.fieldByName(field);
+Text textOf(const db::Field& value) {
     return value.isNull() ? std::nullopt : Text(value.asString());
 }
 
@@ -80,9 +79,11 @@ protected:
     SnapshotPtr m_snapshot;
     std::vector<Row> m_rows;
 
+    // read takes the query's current row; it finds its fields before the walk, not once a row.
     template <class Read> void readRows(db::Query& query, Read read) {
+        m_rows.reserve(std::size_t(query.recordCount()));
         for (query.first(); !query.eof(); query.next())
-            m_rows.push_back(read(query));
+            m_rows.push_back(read());
     }
 };
 
@@ -96,9 +97,9 @@ public:
     SummaryLinks(const LinkCommands& commands, db::Query& summary, const ReportChoice& choice,
                  SnapshotPtr snapshot)
         : Links(commands, std::move(snapshot)), m_choice(choice) {
-        readRows(summary, [](db::Query& query) {
-            return SummaryRow{textOf(query, u"Category"), textOf(query, u"TYPE")};
-        });
+        const db::Field& category = summary.fieldByName(u"Category");
+        const db::Field& type = summary.fieldByName(u"TYPE");
+        readRows(summary, [&] { return SummaryRow{textOf(category), textOf(type)}; });
     }
     QString description(int row) const override {
         return QStringLiteral("Open the Detailed Report of %1 alone, %2")
@@ -129,14 +130,17 @@ public:
     DetailedLinks(const LinkCommands& commands, db::Query& detail, const ReportChoice& choice,
                   SnapshotPtr snapshot)
         : Links(commands, std::move(snapshot)), m_choice(choice) {
-        readRows(detail, [](db::Query& query) {
-            return ClientRow{textOf(query, u"Catagory"),
-                             textOf(query, u"FirstName"),
-                             textOf(query, u"LastName"),
-                             textOf(query, u"company"),
-                             query.fieldByName(u"FNUM").asBoolean(),
-                             query.fieldByName(u"LNUM").asBoolean(),
-                             query.fieldByName(u"CNUM").asBoolean()};
+        const db::Field& category = detail.fieldByName(u"Catagory");
+        const db::Field& first = detail.fieldByName(u"FirstName");
+        const db::Field& last = detail.fieldByName(u"LastName");
+        const db::Field& company = detail.fieldByName(u"company");
+        const db::Field& firstCoded = detail.fieldByName(u"FNUM");
+        const db::Field& lastCoded = detail.fieldByName(u"LNUM");
+        const db::Field& companyCoded = detail.fieldByName(u"CNUM");
+        readRows(detail, [&] {
+            return ClientRow{textOf(category),        textOf(first),          textOf(last),
+                             textOf(company),         firstCoded.asBoolean(), lastCoded.asBoolean(),
+                             companyCoded.asBoolean()};
         });
     }
     QString description(int row) const override {
@@ -172,9 +176,12 @@ class OpenInvoiceLinks final : public Links<ClientRow> {
 public:
     OpenInvoiceLinks(const LinkCommands& commands, db::Query& openAccount, SnapshotPtr snapshot)
         : Links(commands, std::move(snapshot)) {
-        readRows(openAccount, [](db::Query& query) {
-            return ClientRow{textOf(query, u"category"), textOf(query, u"first name"),
-                             textOf(query, u"last name"), textOf(query, u"company")};
+        const db::Field& category = openAccount.fieldByName(u"category");
+        const db::Field& first = openAccount.fieldByName(u"first name");
+        const db::Field& last = openAccount.fieldByName(u"last name");
+        const db::Field& company = openAccount.fieldByName(u"company");
+        readRows(openAccount, [&] {
+            return ClientRow{textOf(category), textOf(first), textOf(last), textOf(company)};
         });
     }
     QString description(int row) const override {
