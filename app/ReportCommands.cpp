@@ -74,8 +74,11 @@ QString shownClientName(db::Query& query) {
 // the preview window keeps as long as it shows them, and no longer.
 class LinksDuringPreview {
 public:
-    LinksDuringPreview(report::Report& report, std::shared_ptr<report::RowLinks> links) : m_report(report) {
-        m_report.links = std::move(links);
+    // make() reads every row of the report's query: it runs only for a host whose pages follow links.
+    LinksDuringPreview(report::Report& report, const std::function<std::shared_ptr<report::RowLinks>()>& make)
+        : m_report(report) {
+        if (report::previewHost().followsRowLinks())
+            m_report.links = make();
     }
     ~LinksDuringPreview() { m_report.links.reset(); }
     LinksDuringPreview(const LinksDuringPreview&) = delete;
@@ -161,8 +164,9 @@ void ReportCommands::detailedReport(const ReportChoice& choice,
     FrptDetail->QRClient->billingFile = billingFileName(*dmYVO->ADOC);
     FrptDetail->QRClient->command = keptCommand(kDetailed, choice);
     FrptDetail->QRClient->fileStamp = dmYVO->QDetailReport->fileStamp();
-    const LinksDuringPreview links(*FrptDetail->QRClient, detailedLinks(linkCommands(), *dmYVO->QDetailReport,
-                                                                        choice, dmYVO->ADOC->snapshot()));
+    const LinksDuringPreview links(*FrptDetail->QRClient, [&] {
+        return detailedLinks(linkCommands(), *dmYVO->QDetailReport, choice, dmYVO->ADOC->snapshot());
+    });
     report::preview(*FrptDetail->QRClient, [] { return FrptDetail->exportTable(); });
 }
 
@@ -182,8 +186,9 @@ void ReportCommands::summaryReport(const ReportChoice& choice,
     FRptSummary->QRCat->billingFile = billingFileName(*dmYVO->ADOC);
     FRptSummary->QRCat->command = keptCommand(kSummary, choice);
     FRptSummary->QRCat->fileStamp = dmYVO->QSummary->fileStamp();
-    const LinksDuringPreview links(
-        *FRptSummary->QRCat, summaryLinks(linkCommands(), *dmYVO->QSummary, choice, dmYVO->ADOC->snapshot()));
+    const LinksDuringPreview links(*FRptSummary->QRCat, [&] {
+        return summaryLinks(linkCommands(), *dmYVO->QSummary, choice, dmYVO->ADOC->snapshot());
+    });
     report::preview(*FRptSummary->QRCat, [] { return FRptSummary->exportTable(); });
 }
 
@@ -196,9 +201,10 @@ void ReportCommands::openInvoices() {
     FRptOpenAccount->QRopenAccount->billingFile = billingFileName(*dmOpenAccount->ADOC);
     FRptOpenAccount->QRopenAccount->command = report::ReportCommand{kOpenInvoices, {}, {}, {}};
     FRptOpenAccount->QRopenAccount->fileStamp = dmOpenAccount->QOpenAccount->fileStamp();
-    const LinksDuringPreview links(
-        *FRptOpenAccount->QRopenAccount,
-        openInvoiceLinks(linkCommands(), *dmOpenAccount->QOpenAccount, dmOpenAccount->ADOC->snapshot()));
+    const LinksDuringPreview links(*FRptOpenAccount->QRopenAccount, [&] {
+        return openInvoiceLinks(linkCommands(), *dmOpenAccount->QOpenAccount,
+                                dmOpenAccount->ADOC->snapshot());
+    });
     report::preview(*FRptOpenAccount->QRopenAccount, [] { return FRptOpenAccount->exportTable(); });
 }
 

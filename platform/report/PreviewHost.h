@@ -24,6 +24,9 @@ public:
     virtual ~PreviewHost() = default;
     // Runs the report and delivers its pages; returns when the user is done with them.
     virtual void show(Report& report, const DataTable& data) = 0;
+    // Whether the pages it delivers let the user follow a row's link (Report::links): a window
+    // does, a host that writes files does not, and commands then spare themselves the links.
+    virtual bool followsRowLinks() const { return true; }
 };
 
 // Handles waiting events; returns at once when the report is being generated; otherwise hands the

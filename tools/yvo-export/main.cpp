@@ -266,6 +266,9 @@ class FileHost : public yvo::report::PreviewHost {
 public:
     explicit FileHost(const Options& options) : m_options(options) {}
 
+    // Files have no links to follow: the commands skip making them.
+    bool followsRowLinks() const override { return false; }
+
     // Every target but the PDF is checked and opened before anything is written, so a refused one
     // leaves no file behind, the PDF included.
     void show(yvo::report::Report& report, const yvo::report::DataTable& data) override {
