@@ -64,8 +64,7 @@ Qt::WindowFlags dialogFrameFlags(Qt::WindowType type) {
 DialogTitleBar::DialogTitleBar(QWidget& window) : QWidget(&window), m_close(new CloseBox(this)) {
     setObjectName(QStringLiteral("DialogTitleBar"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    QFont bold = msSansSerif(true);
-    setFont(bold);
+    setFont(msSansSerif(true));
     setGeometry(0, 0, window.width(), kBarHeight);
     window.installEventFilter(this);
     connect(m_close, &QAbstractButton::clicked, &window, &QWidget::close);
@@ -80,10 +79,6 @@ bool DialogTitleBar::eventFilter(QObject* watched, QEvent* event) {
 
 void DialogTitleBar::resizeEvent(QResizeEvent*) {
     m_close->move(width() - kCloseBox.width() - 2, (kBarHeight - kCloseBox.height()) / 2);
-}
-
-QSize DialogTitleBar::sizeHint() const {
-    return {parentWidget()->width(), kBarHeight};
 }
 
 bool DialogTitleBar::event(QEvent* event) {

@@ -29,7 +29,6 @@ public:
     explicit DialogTitleBar(QWidget& window);
 
     QAbstractButton* closeBox() const { return m_close; }
-    QSize sizeHint() const override;
 
 protected:
     bool event(QEvent* event) override;
