@@ -8,8 +8,11 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <cstdint>
+#include <optional>
 #include <sqlite3.h>
+#include <unordered_set>
+#include <vector>
 
 namespace yvo::db {
 
@@ -36,6 +39,40 @@ constexpr double kAmountLow = -1.7976931348623157e308, kAmountHigh = 1.797693134
 // What a column's amounts may add up to, counted without their signs: every sum and difference a
 // report prints stays below it, so none overflows SQL's whole numbers (2^63) or becomes infinite.
 constexpr const char* kSumLimit = "9e18";
+
+// The clients' numbers, for telling whether a transaction's client is known. Numbers that lie close
+// together (as a billing program gives them) are kept as one bit each, which a lookup per
+// transaction reads from the processor's cache; others in a hash set.
+class ClientNumbers {
+public:
+    explicit ClientNumbers(std::vector<sqlite3_int64> numbers) {
+        if (numbers.empty())
+            return;
+        const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
+        m_low = *low;
+        constexpr sqlite3_int64 kDenseSpan = sqlite3_int64(1) << 27; // 16 MB of bits at most
+        if (*high - *low < kDenseSpan) {
+            m_bits.assign(std::size_t(*high - *low) + 1, false);
+            for (const sqlite3_int64 number : numbers)
+                m_bits[std::size_t(number - m_low)] = true;
+        } else {
+            m_sparse.insert(numbers.begin(), numbers.end());
+        }
+    }
+
+    bool contains(sqlite3_int64 number) const {
+        if (m_bits.empty())
+            return m_sparse.contains(number);
+        // Unsigned, so that a number below the lowest wraps round beyond the bits.
+        const auto offset = std::uint64_t(number) - std::uint64_t(m_low);
+        return offset < m_bits.size() && m_bits[std::size_t(offset)];
+    }
+
+private:
+    sqlite3_int64 m_low = 0;
+    std::vector<bool> m_bits;
+    std::unordered_set<sqlite3_int64> m_sparse;
+};
 
 struct Table {
     QString name;        // as the file spells it
@@ -99,21 +136,22 @@ public:
                         const QString& clientOfTrans, const Table& clients, const QString& clientId) const {
         std::vector<int> summed; // the rule of each sum column
         for (const QString& column : sumColumns) {
-            const auto rule = std::find_if(rules.begin(), rules.end(),
-                                           [&](const Rule& r) { return r.column == column; });
+            const auto rule =
+                std::find_if(rules.begin(), rules.end(), [&](const Rule& r) { return r.column == column; });
             if (rule == rules.end())
                 return false;
             summed.push_back(int(rule - rules.begin()));
         }
-        std::unordered_set<sqlite3_int64> known;
-        if (!readClients(clients, clientId, known))
+        const std::optional<ClientNumbers> known = readClients(clients, clientId);
+        if (!known)
             return false;
         QStringList selected;
         for (const Rule& rule : rules)
             selected.append(quoteIdentifier(rule.column));
         selected.append(quoteIdentifier(clientOfTrans));
-        const SqliteStatement rows = prepareSqlite(
-            m_db, QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QStringLiteral(", ")), quoteIdentifier(table.name)));
+        const SqliteStatement rows =
+            prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2")
+                                    .arg(selected.join(QStringLiteral(", ")), quoteIdentifier(table.name)));
         const int clientColumn = int(rules.size());
         std::vector<double> sums(summed.size(), 0.0);
         std::vector<double> values(rules.size(), 0.0);
@@ -142,7 +180,7 @@ public:
             if (sqlite3_column_type(rows.get(), clientColumn) != SQLITE_INTEGER)
                 return false;
             const sqlite3_int64 client = sqlite3_column_int64(rows.get(), clientColumn);
-            if (!(anyClient && client == lastClient) && !known.contains(client))
+            if (!(anyClient && client == lastClient) && !known->contains(client))
                 return false;
             lastClient = client;
             anyClient = true;
@@ -151,7 +189,8 @@ public:
         return std::all_of(sums.begin(), sums.end(), [](double sum) { return sum <= 8e18; });
     }
     // With them, in the same pass over table, the sums of sumColumns as checkSums checks them.
-    void checkValues(const Table& table, const std::vector<Rule>& rules, const QStringList& sumColumns) const {
+    void checkValues(const Table& table, const std::vector<Rule>& rules,
+                     const QStringList& sumColumns) const {
         // Numbers sort before text and text before binary data: when every column's least and
         // greatest values are numbers in range, so are all the others. One pass, cheap comparisons.
         QStringList bounds;
@@ -165,8 +204,8 @@ public:
         }
         const SqliteStatement quick = prepareSqlite(
             m_db, QStringLiteral("SELECT %1, %2 FROM %3")
-                      .arg(bounds.join(QStringLiteral(" AND ")), sumsInLimit(sumColumns).join(QStringLiteral(", ")),
-                           quoteIdentifier(table.name)));
+                      .arg(bounds.join(QStringLiteral(" AND ")),
+                           sumsInLimit(sumColumns).join(QStringLiteral(", ")), quoteIdentifier(table.name)));
         if (checkSqlite(m_db, sqlite3_step(quick.get()), m_file) == SQLITE_ROW &&
             sqlite3_column_int(quick.get(), 0) != 0) {
             for (int i = 0; i < sumColumns.size(); ++i)
@@ -283,11 +322,12 @@ private:
     // gives false, and the join, which compares as SQL does, decides and names the row.
     bool everyClientKnown(const Table& trans, const QString& clientOfTrans, const Table& clients,
                           const QString& clientId) const {
-        std::unordered_set<sqlite3_int64> known;
-        if (!readClients(clients, clientId, known))
+        const std::optional<ClientNumbers> known = readClients(clients, clientId);
+        if (!known)
             return false;
-        const SqliteStatement named = prepareSqlite(
-            m_db, QStringLiteral("SELECT %1 FROM %2").arg(quoteIdentifier(clientOfTrans), quoteIdentifier(trans.name)));
+        const SqliteStatement named =
+            prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2")
+                                    .arg(quoteIdentifier(clientOfTrans), quoteIdentifier(trans.name)));
         sqlite3_int64 last = 0;
         bool any = false;
         while (checkSqlite(m_db, sqlite3_step(named.get()), m_file) == SQLITE_ROW) {
@@ -296,7 +336,7 @@ private:
             const sqlite3_int64 id = sqlite3_column_int64(named.get(), 0);
             if (any && id == last) // a client's transactions often follow one another
                 continue;
-            if (!known.contains(id))
+            if (!known->contains(id))
                 return false;
             last = id;
             any = true;
@@ -304,17 +344,18 @@ private:
         return true;
     }
 
-    // The clients' numbers into known; false when one is not a whole number.
-    bool readClients(const Table& clients, const QString& clientId, std::unordered_set<sqlite3_int64>& known) const {
-        const SqliteStatement ids = prepareSqlite(
-            m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
-                      .arg(quoteIdentifier(clientId), quoteIdentifier(clients.name)));
+    // The clients' numbers; none when one is not a whole number.
+    std::optional<ClientNumbers> readClients(const Table& clients, const QString& clientId) const {
+        const SqliteStatement ids =
+            prepareSqlite(m_db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL")
+                                    .arg(quoteIdentifier(clientId), quoteIdentifier(clients.name)));
+        std::vector<sqlite3_int64> numbers;
         while (checkSqlite(m_db, sqlite3_step(ids.get()), m_file) == SQLITE_ROW) {
             if (sqlite3_column_type(ids.get(), 0) != SQLITE_INTEGER)
-                return false;
-            known.insert(sqlite3_column_int64(ids.get(), 0));
+                return std::nullopt;
+            numbers.push_back(sqlite3_column_int64(ids.get(), 0));
         }
-        return true;
+        return ClientNumbers(std::move(numbers));
     }
 
     // The row whose key is in the first column of row, in words.
@@ -382,7 +423,7 @@ const TablesRead& billingTablesRead() {
     return tables;
 }
 
-void checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName) {
+RowCheck checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName) {
     const Checker checker(snapshot.database(), fileName);
     std::vector<Table> tables;
     for (const BillingColumns& wanted : kBillingColumns) {
@@ -391,25 +432,26 @@ void checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName) {
             checker.column(table, column);
         tables.push_back(std::move(table));
     }
-    const Table& clients = tables[0];
     const Table& trans = tables[1];
-    const Table& categories = tables[2];
     const QString date = checker.column(trans, "DATE");
-    const QString due = checker.column(trans, "Total Amount Due");
-    const QString paid = checker.column(trans, "Amount Paid");
-    const QString clientId = checker.column(clients, "ClientID");
-    const QString clientOfTrans = checker.column(trans, "CLIENTID");
-    const std::vector<Checker::Rule> rules = {{date, kDateRange, "dates", kDateLow, kDateHigh},
-                                              {due, kAmountRange, "amounts", kAmountLow, kAmountHigh},
-                                              {paid, kAmountRange, "amounts", kAmountLow, kAmountHigh}};
-    const bool sound = checker.soundInOnePass(trans, rules, {due, paid}, clientOfTrans, clients, clientId);
-    if (!sound)
-        checker.checkValues(trans, rules, {due, paid});
-    checker.checkUnique(clients, clientId);
-    checker.checkUnique(categories, checker.column(categories, "ProductCode"));
-    if (!sound)
-        checker.checkClients(trans, clientOfTrans, clients, clientId);
     snapshot.addDateColumn(trans.name, date);
+    const Table& clients = tables[0];
+    const Table& categories = tables[2];
+    return [=, due = checker.column(trans, "Total Amount Due"), paid = checker.column(trans, "Amount Paid"),
+            clientId = checker.column(clients, "ClientID"), clientOfTrans = checker.column(trans, "CLIENTID"),
+            productCode = checker.column(categories, "ProductCode")](sqlite3* view) {
+        const Checker rows(view, fileName);
+        const std::vector<Checker::Rule> rules = {{date, kDateRange, "dates", kDateLow, kDateHigh},
+                                                  {due, kAmountRange, "amounts", kAmountLow, kAmountHigh},
+                                                  {paid, kAmountRange, "amounts", kAmountLow, kAmountHigh}};
+        const bool sound = rows.soundInOnePass(trans, rules, {due, paid}, clientOfTrans, clients, clientId);
+        if (!sound)
+            rows.checkValues(trans, rules, {due, paid});
+        rows.checkUnique(clients, clientId);
+        rows.checkUnique(categories, productCode);
+        if (!sound)
+            rows.checkClients(trans, clientOfTrans, clients, clientId);
+    };
 }
 
 } // namespace yvo::db

@@ -6,6 +6,7 @@
 // every transaction, and no ClientID or ProductCode twice. A report is thus never made from a file
 // whose rows would drop out of it, count twice or add up wrongly.
 
+#include "platform/db/BackgroundCheck.h"
 #include "platform/db/TableColumns.h"
 
 #include <QString>
@@ -17,9 +18,11 @@ class FileSnapshot;
 // The tables and the columns of them that the report queries and this check read.
 const TablesRead& billingTablesRead();
 
-// Throws DbError with one message naming the file, and for a bad value the table, the column and
-// the first offending row's key (for sums too large, the column), e.g. "YVO.mdb has no table INEXTB". Marks TRANS.DATE as a date
-// column of the snapshot. fileName is the file the snapshot was read from.
-void checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName);
+// Checks the tables and columns at once and marks TRANS.DATE as a date column of the snapshot;
+// returns the check of the rows, which the snapshot runs beside the command's first queries. Each
+// throws DbError with one message naming the file, and for a bad value the table, the column and
+// the first offending row's key (for sums too large, the column), e.g. "YVO.mdb has no table
+// INEXTB". fileName is the file the snapshot was read from.
+RowCheck checkBillingSnapshot(FileSnapshot& snapshot, const QString& fileName);
 
 } // namespace yvo::db

@@ -25,7 +25,8 @@ const std::vector<db::SnapshotIndex> kReportIndexes = {
 
 void prepareBillingSource(db::Source& source) {
     const QString fileName = source.fileName();
-    source.setCheck([fileName](db::FileSnapshot& snapshot) { db::checkBillingSnapshot(snapshot, fileName); });
+    source.setCheck(
+        [fileName](db::FileSnapshot& snapshot) { return db::checkBillingSnapshot(snapshot, fileName); });
     // An Access file's copy holds only what the queries and the check read.
     source.setTablesRead(db::billingTablesRead());
     // SQLite's planner takes the indexes only with INEXTB's statistics.

@@ -129,6 +129,10 @@ TdmYVO::TdmYVO(QObject* parent)
     ADOC->setConnectionString(yvo::data::connectionTemplate(QStringLiteral("4")));
     ADOC->setLoginPrompt(false);
     ADOC->setSourceSetup(yvo::data::prepareBillingSource);
+    // The category list shows names only: the main window need not wait while the rows of a large
+    // file are checked. Every report query waits, and says so when the check fails.
+    QCatagory->setAwaitsCheckedRows(false);
+    QNumberOfProduct->setAwaitsCheckedRows(false);
     QDetailReport->setFieldDefs(kDetailReportFields);
     QSummary->setFieldDefs(kSummaryFields);
     QSummary->setOnCalcFields([this](yvo::db::Query& dataSet) { QSummaryCalcFields(dataSet); });

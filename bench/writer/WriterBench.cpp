@@ -10,9 +10,9 @@
 
 #include "app/ReportPreparation.h"
 #include "bench/support/BenchSupport.h"
+#include "data/BillingCheck.h"
 #include "data/OpenAccountDataModule.h"
 #include "data/YVODataModule.h"
-#include "data/BillingCheck.h"
 #include "platform/db/Connection.h"
 #include "platform/db/NativeFile.h"
 #include "platform/db/ProgramFile.h"
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
         yvo::db::FileSnapshot snapshot(yvo::db::copyNativeFile(file, stamp));
         copyMs = std::min(copyMs, msSince(start));
         start = Clock::now();
-        yvo::db::checkBillingSnapshot(snapshot, file);
+        yvo::db::checkBillingSnapshot(snapshot, file)(snapshot.database());
         checkMs = std::min(checkMs, msSince(start));
     }
     std::printf("mode %s, fresh snapshot: copy %.1f ms, check %.1f ms (best of 3)\n",

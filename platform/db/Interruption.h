@@ -11,7 +11,6 @@
 
 namespace yvo::db {
 
-
 // Lets the user stop a running open from another thread. sqlite3_interrupt stops a step at once; the
 // progress handler also stops a step that begins after the request, which sqlite3_interrupt would miss.
 class Interruption {
@@ -24,10 +23,13 @@ public:
     }
     bool requested() const { return m_requested; }
 
-    // While it lives, a request stops the statements on db.
+    // While it lives, a request stops the statements on db; so does alsoStop once it is set (by
+    // another thread: the file's check, failing).
     class Scope {
     public:
-        Scope(Interruption& interruption, sqlite3* db) : m_interruption(interruption), m_db(db) {
+        Scope(Interruption& interruption, sqlite3* db, const std::atomic<bool>* alsoStop = nullptr)
+            : m_interruption(interruption), m_db(db) {
+            interruption.m_alsoStop = alsoStop;
             sqlite3_progress_handler(db, 1000, &Interruption::stop, &interruption);
             const std::lock_guard lock(interruption.m_mutex);
             interruption.m_db = db;
@@ -48,11 +50,15 @@ public:
     };
 
 private:
-    static int stop(void* interruption) { return static_cast<Interruption*>(interruption)->requested(); }
+    static int stop(void* data) {
+        const auto* interruption = static_cast<Interruption*>(data);
+        return interruption->requested() || (interruption->m_alsoStop && interruption->m_alsoStop->load());
+    }
 
     std::mutex m_mutex;
     std::atomic<bool> m_requested = false;
     sqlite3* m_db = nullptr; // while a statement may run on it
+    const std::atomic<bool>* m_alsoStop = nullptr;
 };
 
 // Runs work through the installed hook. A build of SQLite without its mutexes must not be used from

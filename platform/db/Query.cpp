@@ -17,7 +17,6 @@ QString caseKey(QStringView name) {
     return name.toString().toCaseFolded();
 }
 
-
 } // namespace
 
 Query::Query(const QString& name, Connection& connection, QObject* parent)
@@ -71,13 +70,14 @@ void Query::open() {
     const QByteArray text = m_sql.text().toUtf8();
     const std::vector<Binding> parameters = bindingsOf(m_parameters);
     const QString name = objectName();
+    const bool awaitCheckedRows = m_awaitsCheckedRows;
     std::unique_ptr<Snapshot> snapshot;
     std::exception_ptr failure;
     Interruption interruption;
     runWaiting(
         [&] {
             try {
-                snapshot = runStatement(database, text, parameters, name, interruption);
+                snapshot = runStatement(database, text, parameters, name, interruption, awaitCheckedRows);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -118,7 +118,8 @@ void Query::bindFields() {
     }
     for (const FieldDef& def : m_fieldDefs) {
         if (def.calculated) {
-            m_fields.push_back(std::unique_ptr<Field>(new Field(def, *this, m_cursor, int(m_cursor.calcValues.size()))));
+            m_fields.push_back(
+                std::unique_ptr<Field>(new Field(def, *this, m_cursor, int(m_cursor.calcValues.size()))));
             m_cursor.calcValues.emplace_back();
             continue;
         }

@@ -47,6 +47,11 @@ public:
 
     void setFieldDefs(std::vector<FieldDef> defs); // declared fields; only while closed
     void setOnCalcFields(std::function<void(Query&)> hook) { m_onCalcFields = std::move(hook); }
+    // Whether open() gives the rows only once the snapshot's rows have passed the file's check
+    // (Source::Check), and fails with its message when they do not: yes, unless set otherwise for a
+    // query whose rows show names, not figures (the category list), so that it need not wait while a
+    // large file is checked.
+    void setAwaitsCheckedRows(bool awaits) { m_awaitsCheckedRows = awaits; }
 
     // Runs the text and keeps the whole result. Binding: a parameter whose text reads as a short
     // date of the current locale is bound as that date's serial number, any other text as text.
@@ -85,6 +90,7 @@ private:
     std::vector<std::unique_ptr<Parameter>> m_parameters;
     std::vector<FieldDef> m_fieldDefs;
     std::function<void(Query&)> m_onCalcFields;
+    bool m_awaitsCheckedRows = true;
     std::unique_ptr<Snapshot> m_snapshot;
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex; // case-folded name -> index in m_fields

@@ -65,6 +65,27 @@ bool hasIndex(sqlite3* db, const SnapshotIndex& wanted) {
 
 } // namespace
 
+FileSnapshot::FileSnapshot(SqliteDb database) : m_database(std::move(database)) {}
+
+FileSnapshot::~FileSnapshot() = default;
+
+void FileSnapshot::startRowCheck(const RowCheck& check) {
+    if (!check)
+        return;
+    m_rowCheck = BackgroundCheck::start(m_database.get(), check);
+    if (!m_rowCheck)
+        check(m_database.get());
+}
+
+bool FileSnapshot::waitChecked(const std::function<bool()>& stop) const {
+    return !m_rowCheck || m_rowCheck->wait(stop);
+}
+
+void FileSnapshot::throwIfCheckFailed() const {
+    if (m_rowCheck)
+        m_rowCheck->throwIfFailed();
+}
+
 void FileSnapshot::addDateColumn(const QString& table, const QString& column) {
     m_dateColumns.insert(columnKey(table, column));
 }
@@ -120,6 +141,9 @@ std::shared_ptr<const FileSnapshot> Source::snapshot() {
     // stamp a report keeps is of the file it read.
     if (m_current && stamp() == m_stamp && statStamp() == m_current->fileStamp())
         return m_current;
+    // The file changed: its last state is let go before the new one is read, so that two copies of
+    // a large file are not held at once (unless a report still holds the last one).
+    m_current.reset();
     QByteArray readStamp;
     io::FileStamp fileStamp = statStamp();
     std::unique_ptr<FileSnapshot> fresh = read(readStamp);
@@ -130,7 +154,7 @@ std::shared_ptr<const FileSnapshot> Source::snapshot() {
     fresh->setFileStamp(std::move(fileStamp));
     fresh->setReportIndexes(m_reportIndexes);
     if (m_check)
-        m_check(*fresh);
+        fresh->startRowCheck(m_check(*fresh));
     m_current = std::move(fresh);
     m_stamp = readStamp;
     return m_current;
@@ -157,6 +181,12 @@ FileKind detectFileKind(const QString& fileName) {
     if (engine == QByteArrayLiteral("Standard Jet DB") || engine == QByteArrayLiteral("Standard ACE DB"))
         return FileKind::Jet;
     return FileKind::Unknown;
+}
+
+sqlite3* Source::database() {
+    const std::shared_ptr<const FileSnapshot> current = snapshot();
+    current->waitChecked();
+    return current->database();
 }
 
 std::unique_ptr<Source> openSqliteSource(const QString& fileName) {

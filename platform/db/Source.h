@@ -4,6 +4,7 @@
 // on one snapshot. Native files are SQLite already and are copied page for page; Access/Jet files are
 // converted by the reader program. A snapshot is read again only when the file changed.
 
+#include "platform/db/BackgroundCheck.h"
 #include "platform/db/Sqlite.h"
 #include "platform/db/TableColumns.h"
 #include "platform/io/FileStamp.h"
@@ -46,7 +47,10 @@ struct ReportIndexSet {
 // A private, read-only copy of the billing file as it was at one moment.
 class FileSnapshot {
 public:
-    explicit FileSnapshot(SqliteDb database) : m_database(std::move(database)) {}
+    explicit FileSnapshot(SqliteDb database);
+    ~FileSnapshot();
+    FileSnapshot(const FileSnapshot&) = delete;
+    FileSnapshot& operator=(const FileSnapshot&) = delete;
 
     // The indexes beginReportIndexes() puts in force; none unless set.
     void setReportIndexes(std::shared_ptr<const ReportIndexSet> indexes) {
@@ -60,6 +64,18 @@ public:
     // looks changed since, never the reverse.
     const io::FileStamp& fileStamp() const { return m_fileStamp; }
     void setFileStamp(io::FileStamp stamp) { m_fileStamp = std::move(stamp); }
+
+    // Starts the check of every row (BackgroundCheck.h), on a thread of its own when the snapshot's
+    // bytes can be shared with it, else here. Once, before the snapshot is handed out.
+    void startRowCheck(const RowCheck& check);
+    // Waits until the rows are checked and throws their check's DbError. stop is asked every few
+    // milliseconds meanwhile; when it says so, returns false without waiting longer.
+    bool waitChecked(const std::function<bool()>& stop = {}) const;
+    // Throws the rows' check's DbError when it has failed already; never waits.
+    void throwIfCheckFailed() const;
+    // Set once the rows' check has failed; null when the rows were checked before the snapshot was
+    // handed out.
+    const std::atomic<bool>* rowCheckFailed() const { return m_rowCheck ? &m_rowCheck->failed() : nullptr; }
 
     // Columns that hold serial dates whatever their declared type; queries show them as dates.
     void addDateColumn(const QString& table, const QString& column);
@@ -80,6 +96,7 @@ private:
     QSet<QString> m_dateColumns; // "table.column", case-folded
     mutable std::mutex m_indexesMutex;
     mutable bool m_indexesInForce = false;
+    std::unique_ptr<BackgroundCheck> m_rowCheck; // after m_database: it reads its bytes
 };
 
 class Source {
@@ -90,8 +107,11 @@ public:
 
     const QString& fileName() const { return m_fileName; }
 
-    // What every fresh snapshot must pass before it is used; throws DbError with the user's message.
-    using Check = std::function<void(FileSnapshot&)>;
+    // What every fresh snapshot must pass before it is used, in two parts: the check runs at once
+    // (the tables and columns, and what the snapshot must know of them) and returns the part that
+    // reads every row, or null, which runs beside the command's first queries; a query's rows wait
+    // for it (FileSnapshot::waitChecked). Both throw DbError with the user's message.
+    using Check = std::function<RowCheck(FileSnapshot&)>;
     void setCheck(Check check) { m_check = std::move(check); }
     // The tables and columns the owner's queries and check read. A source that converts the file copies
     // only these (with none named, what its own options say); a native file is copied whole.
@@ -103,10 +123,10 @@ public:
     }
 
     // The snapshot of the file as it is now: the last one while the file is unchanged, else a fresh
-    // read that has passed the check. Throws DbError.
+    // read that has passed the check's first part, its rows' check begun. Throws DbError.
     std::shared_ptr<const FileSnapshot> snapshot();
-    // The database of the current snapshot (for tools and tests that read one table).
-    sqlite3* database() { return snapshot()->database(); }
+    // The database of the current snapshot, its rows checked (for tools and tests that read one table).
+    sqlite3* database();
 
 protected:
     explicit Source(QString fileName) : m_fileName(std::move(fileName)) {}

@@ -15,12 +15,16 @@ namespace yvo::db {
 
 std::unique_ptr<Snapshot> runStatement(Connection& connection, const QByteArray& text,
                                        const std::vector<Binding>& parameters, const QString& name,
-                                       Interruption& interruption) {
+                                       Interruption& interruption, bool awaitCheckedRows) {
     const std::shared_ptr<const FileSnapshot> file = connection.snapshot();
     if (interruption.requested())
         throw Cancelled();
+    if (awaitCheckedRows)
+        file->throwIfCheckFailed();
     sqlite3* db = file->database();
-    const Interruption::Scope stoppable(interruption, db);
+    // A statement whose rows await the check stops as soon as the check fails.
+    const Interruption::Scope stoppable(interruption, db,
+                                        awaitCheckedRows ? file->rowCheckFailed() : nullptr);
     sqlite3_stmt* raw = nullptr;
     const int prepared = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr);
     SqliteStatement statement(raw);
@@ -68,11 +72,15 @@ std::unique_ptr<Snapshot> runStatement(Connection& connection, const QByteArray&
             break;
         if (rc == SQLITE_INTERRUPT && interruption.requested())
             throw Cancelled();
+        if (rc != SQLITE_ROW && awaitCheckedRows)
+            file->throwIfCheckFailed(); // what stopped the statement
         checkSqlite(db, rc, name);
         for (int c = 0; c < columns; ++c)
             snapshot->columns[std::size_t(c)].append(statement.get(), c);
         ++snapshot->rows;
     }
+    if (awaitCheckedRows && !file->waitChecked([&] { return interruption.requested(); }))
+        throw Cancelled();
     // A request that came as the last row was read still ends the command.
     if (interruption.requested())
         throw Cancelled();

@@ -23,11 +23,13 @@ struct Binding {
     QByteArray text;
 };
 
-// Reads the command's snapshot of the file and steps the statement into a fresh result. Runs on the
-// wait hook's thread: it touches the connection and SQLite, nothing else of the caller's.
+// Reads the command's snapshot of the file and steps the statement into a fresh result. With
+// awaitCheckedRows, gives the result only once the snapshot's rows have passed the file's check, and
+// throws its error when they fail it. Runs on the wait hook's thread: it touches the connection and
+// SQLite, nothing else of the caller's.
 std::unique_ptr<Snapshot> runStatement(Connection& connection, const QByteArray& text,
                                        const std::vector<Binding>& parameters, const QString& name,
-                                       Interruption& interruption);
+                                       Interruption& interruption, bool awaitCheckedRows);
 
 // The parameters as the statement takes them, read on the caller's thread.
 std::vector<Binding> bindingsOf(const std::vector<std::unique_ptr<Parameter>>& parameters);

@@ -229,6 +229,17 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"TransactionOfADeletedClient",
                  QStringLiteral("INSERT INTO TRANS VALUES (6, 2, 10, 45366, 5, 5);"),
                  "YVO.mdb: TRANS.CLIENTID must name a client of CLIENTS, but the row with TransID 6 holds 2"},
+        FileCase{"TransactionOfAClientBelowEveryNumber",
+                 QStringLiteral("INSERT INTO TRANS VALUES (6, -1, 10, 45366, 5, 5);"),
+                 "YVO.mdb: TRANS.CLIENTID must name a client of CLIENTS, but the row with TransID 6 holds -1"},
+        FileCase{"ClientNumbersFarApart",
+                 QStringLiteral("INSERT INTO CLIENTS VALUES (1000000000000, 'Bo', 'Ek', 'B', 0, 0, 0);"
+                                "INSERT INTO TRANS VALUES (6, 1000000000000, 10, 45366, 5, 5);"),
+                 ""},
+        FileCase{"TransactionBetweenClientNumbersFarApart",
+                 QStringLiteral("INSERT INTO CLIENTS VALUES (1000000000000, 'Bo', 'Ek', 'B', 0, 0, 0);"
+                                "INSERT INTO TRANS VALUES (6, 999, 10, 45366, 5, 5);"),
+                 "YVO.mdb: TRANS.CLIENTID must name a client of CLIENTS, but the row with TransID 6 holds 999"},
         FileCase{"TransactionOfNoClient",
                  QStringLiteral("INSERT INTO TRANS VALUES (6, NULL, 10, 45366, 5, 5);"),
                  "YVO.mdb: TRANS.CLIENTID must name a client of CLIENTS, but the row with TransID 6 holds no "
@@ -266,6 +277,42 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"DateDeclaredReal", transWithDateDeclared("REAL"), ""},
         FileCase{"DateDeclaredNumeric", transWithDateDeclared("NUMERIC"), ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The rows are checked beside the first queries. The category list, which shows names only, opens
+// without waiting for them; every query of a report gives the check's message, and a query that
+// would run for ever stops at it.
+TEST(RowsCheckedBeside, TheCategoryListOpensAndEveryReportQueryGivesTheCheckMessage) {
+    yvo::test::BillingFixture fixture(kBooks);
+    fixture.exec(QStringLiteral("INSERT INTO TRANS VALUES (6, 2, 10, 45366, 5, 5);"));
+    TdmYVO yvo;
+    yvo.DataModuleCreate();
+    {
+        const SnapshotScope snapshot(*yvo.ADOC);
+        yvo.QCatagory->parameterByName(QStringLiteral("TYPE1")).setValue(QStringLiteral("IN"));
+        yvo.QCatagory->parameterByName(QStringLiteral("TYPE2")).setValue(QStringLiteral("EX"));
+        ASSERT_NO_THROW(yvo.QCatagory->open());
+        EXPECT_EQ(yvo.QCatagory->recordCount(), 2);
+    }
+    Query endless(QStringLiteral("QEndless"), *yvo.ADOC);
+    endless.sql().assign(QStringList{QStringLiteral(
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n")});
+    const std::string message =
+        "YVO.mdb: TRANS.CLIENTID must name a client of CLIENTS, but the row with TransID 6 holds 2";
+    for (Query* query : {yvo.QDetailReport, yvo.QSummary, yvo.QInExDetail, &endless}) {
+        SCOPED_TRACE(query->objectName().toStdString());
+        const SnapshotScope snapshot(*yvo.ADOC);
+        try {
+            if (query == &endless)
+                query->open();
+            else
+                prepare(*query);
+            ADD_FAILURE() << "opened";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.message().toStdString(), message);
+        }
+        EXPECT_FALSE(query->active());
+    }
+}
 
 TEST(DamagedFile, OneByteShortOfItsHeaderLengthIsRefused) {
     yvo::test::BillingFixture fixture(kBooks);

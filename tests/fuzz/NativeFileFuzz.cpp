@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         QByteArray stamp;
         yvo::db::FileSnapshot snapshot(yvo::db::copyNativeFile(file, stamp));
-        yvo::db::checkBillingSnapshot(snapshot, file);
+        yvo::db::checkBillingSnapshot(snapshot, file)(snapshot.database());
     } catch (const yvo::db::DbError&) {
         // A damaged or foreign file is expected to be refused.
     }

@@ -198,7 +198,8 @@ private:
             if (errorOutput.size() > kept)
                 errorOutput = errorOutput.right(kept);
         });
-        QStringList arguments{QFileInfo(bytesFile).absoluteFilePath(), QFileInfo(copyFile).absoluteFilePath()};
+        QStringList arguments{QFileInfo(bytesFile).absoluteFilePath(),
+                              QFileInfo(copyFile).absoluteFilePath()};
         for (const TableColumns& table : tables())
             arguments << (table.columns.isEmpty() ? table.table
                                                   : table.table + QLatin1Char(':') + table.columns.join(','));
@@ -228,7 +229,7 @@ private:
         const SqliteDb file(raw);
         if (opened != SQLITE_OK)
             damagedCopy(QString::fromUtf8(sqlite3_errstr(opened)));
-        SqliteDb memory = yvo::db::openSqlite(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE);
+        SqliteDb memory = yvo::db::openMemoryDatabase();
         sqlite3_backup* backup = sqlite3_backup_init(memory.get(), "main", file.get(), "main");
         if (!backup)
             damagedCopy(QString::fromUtf8(sqlite3_errmsg(memory.get())));
