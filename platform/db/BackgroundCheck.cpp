@@ -19,6 +19,7 @@ std::unique_ptr<BackgroundCheck> BackgroundCheck::start(sqlite3* snapshot, RowCh
         return nullptr;
     // A transaction of the snapshot's connection (its report indexes) keeps its changed pages to
     // itself until it ends, and it always ends by rolling back: the block stays as the view reads it.
+    // (Building an index waits for the check, and may spill again: FileSnapshot::beginReportIndexes.)
     execSqlite(snapshot, QStringLiteral("PRAGMA cache_spill = OFF"));
     return std::unique_ptr<BackgroundCheck>(new BackgroundCheck(std::move(view), std::move(check)));
 }
@@ -27,7 +28,11 @@ BackgroundCheck::BackgroundCheck(SqliteDb view, RowCheck check)
     : m_view(std::move(view)), m_thread([this, check = std::move(check)] { run(check); }) {}
 
 BackgroundCheck::~BackgroundCheck() {
-    sqlite3_interrupt(m_view.get());
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_view)
+            sqlite3_interrupt(m_view.get());
+    }
     m_thread.join();
 }
 
@@ -39,6 +44,7 @@ void BackgroundCheck::run(const RowCheck& check) {
         error = std::current_exception();
     }
     const std::lock_guard lock(m_mutex);
+    m_view.reset(); // from now on nothing but the snapshot's own connection reads its block
     m_error = error;
     m_done = true;
     m_failed = error != nullptr;

@@ -22,7 +22,7 @@ using RowCheck = std::function<void(sqlite3* view)>;
 class BackgroundCheck {
 public:
     // Starts check on a read-only view of snapshot's database, which must be an in-memory one whose
-    // bytes lie in one block (openMemoryDatabase() in Sqlite.h). Null when it is not: the caller then
+    // bytes lie in one block (as sqlite3_deserialize makes it). Null when it is not: the caller then
     // checks on its own thread. Nothing may write the snapshot's bytes while the check runs; the
     // snapshot's own connection is kept from spilling a transaction's pages into them.
     static std::unique_ptr<BackgroundCheck> start(sqlite3* snapshot, RowCheck check);

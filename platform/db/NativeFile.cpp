@@ -163,9 +163,8 @@ void checkLength(const Head& head, const QString& fileName) {
                               .arg(pageSize));
 }
 
-// The whole database of an open read transaction on source, copied into memory. The copy of a
-// WAL-mode file keeps its header's mode, which only a plain in-memory database ignores: so not a
-// memdb, and its rows are checked before it is handed out (BackgroundCheck.h).
+// The whole database of an open read transaction on source, copied into memory page by page. Its
+// pages do not lie in one block, so its rows are checked before it is handed out (BackgroundCheck.h).
 SqliteDb copyToMemory(sqlite3* source, const QString& fileName) {
     SqliteDb memory = openSqlite(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE);
     sqlite3_backup* backup = sqlite3_backup_init(memory.get(), "main", source, "main");

@@ -108,6 +108,12 @@ bool FileSnapshot::beginReportIndexes(ReportIndexes indexes) const {
                 missing.push_back(&index);
         if (!missing.empty() && indexes == ReportIndexes::IfInFile)
             return false;
+        // Building an index writes more pages than a cache holds: it waits until the rows' check no
+        // longer reads the snapshot's block, and then lets SQLite spill them into it (which may move it).
+        if (!missing.empty()) {
+            waitChecked();
+            execSqlite(db, QStringLiteral("PRAGMA cache_spill = ON"));
+        }
         execSqlite(db, QStringLiteral("BEGIN"));
         m_indexesInForce = true;
         execSqlite(db, QStringLiteral("PRAGMA query_only = OFF"));

@@ -2,7 +2,6 @@
 
 #include "platform/db/DbError.h"
 
-#include <limits>
 #include <sqlite3.h>
 
 namespace yvo::db {
@@ -25,14 +24,6 @@ SqliteDb openSqlite(const QString& path, int flags) {
         throw DbError(QStringLiteral("%1: %2").arg(path, message));
     }
     sqlite3_extended_result_codes(raw, 1);
-    return db;
-}
-
-SqliteDb openMemoryDatabase() {
-    SqliteDb db = openSqlite(QStringLiteral("file:snapshot?vfs=memdb"),
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
-    sqlite3_int64 limit = std::numeric_limits<sqlite3_int64>::max();
-    sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
     return db;
 }
 

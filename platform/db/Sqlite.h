@@ -22,10 +22,6 @@ using SqliteStatement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 // Opens a database with sqlite3_open_v2 flags; ":memory:" for an in-memory one.
 SqliteDb openSqlite(const QString& path, int flags);
-// An empty in-memory database whose pages lie in one block of memory (SQLite's memdb, as
-// sqlite3_deserialize makes too), which may grow past memdb's default cap of 1 GiB. Other
-// connections can read such a block beside it (BackgroundCheck.h).
-SqliteDb openMemoryDatabase();
 // Returns rc when it is SQLITE_OK, SQLITE_ROW or SQLITE_DONE; otherwise throws
 // "<what>: <engine message>".
 int checkSqlite(sqlite3* db, int rc, const QString& what);

@@ -222,23 +222,48 @@ private:
         }
     }
 
+    // The reader's copy, a file of ours that nothing else writes, read in one block of its own size
+    // that becomes the in-memory database (a copy made page by page into memory grows its block by
+    // doubling, and held up to twice the data at its peak). Its rows can so be checked beside the
+    // command's first queries (BackgroundCheck.h).
     SqliteDb loadCopy(const QString& copyFile) const {
-        sqlite3* raw = nullptr;
-        const int opened =
-            sqlite3_open_v2(copyFile.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-        const SqliteDb file(raw);
-        if (opened != SQLITE_OK)
-            damagedCopy(QString::fromUtf8(sqlite3_errstr(opened)));
-        SqliteDb memory = yvo::db::openMemoryDatabase();
-        sqlite3_backup* backup = sqlite3_backup_init(memory.get(), "main", file.get(), "main");
-        if (!backup)
-            damagedCopy(QString::fromUtf8(sqlite3_errmsg(memory.get())));
-        sqlite3_backup_step(backup, -1);
-        if (const int copied = sqlite3_backup_finish(backup); copied != SQLITE_OK)
-            damagedCopy(QString::fromUtf8(sqlite3_errstr(copied)));
+        QFile file(copyFile);
+        if (!file.open(QIODevice::ReadOnly))
+            damagedCopy(QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+        SqliteDb memory = yvo::db::openSqlite(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE);
+        if (const qint64 size = file.size(); size > 0) // an empty file is an empty database
+            takeBytes(memory.get(), file, size);
         checkCopy(memory.get());
         yvo::db::execSqlite(memory.get(), QStringLiteral("PRAGMA query_only = ON"));
         return memory;
+    }
+
+    // The bytes of file become memory's database, which frees them.
+    void takeBytes(sqlite3* memory, QFile& file, qint64 size) const {
+        constexpr qint64 kHeaderSize = 100;
+        const QByteArray head = file.peek(kHeaderSize);
+        if (head.size() < kHeaderSize || !head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+            damagedCopy(QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)));
+        // The reader writes it without a journal; a log beside it would hold part of it.
+        if (head.at(18) != 1 || head.at(19) != 1)
+            damagedCopy(QStringLiteral("it is not a rollback-journal database"));
+        auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(size)));
+        if (!bytes)
+            fail(QStringLiteral("the copy is too large to be read into memory"));
+        for (qint64 done = 0; done < size;) {
+            const qint64 got = file.read(reinterpret_cast<char*>(bytes) + done, size - done);
+            if (got <= 0) {
+                sqlite3_free(bytes);
+                damagedCopy(file.errorString());
+            }
+            done += got;
+        }
+        // SQLite frees the bytes with the database, and even when it cannot take them.
+        if (const int taken =
+                sqlite3_deserialize(memory, "main", bytes, size, size,
+                                    SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+            taken != SQLITE_OK)
+            damagedCopy(QString::fromUtf8(sqlite3_errstr(taken)));
     }
 
     [[noreturn]] void damagedCopy(const QString& why) const {
