@@ -59,7 +59,7 @@ public:
     void appendTo(QString& out, double value) const;
 
 private:
-    void appendWhole(QString& out, double value) const;
+    void appendDigits(QString& out, unsigned long long scaled, bool negative) const;
 
     int m_decimals = 0;
     bool m_grouped = false;
