@@ -5,6 +5,7 @@
 #include "platform/report/TextMetrics.h"
 #include "platform/report/WhiteFill.h"
 #include "platform/text/Regional.h"
+#include "platform/text/SerialDate.h"
 
 #include <QDateTime>
 
@@ -79,13 +80,24 @@ QString LayoutRun::valueText(const Element& element, ElementState& state) {
         const int column = state.column;
         if (column < 0)
             return {};
+        const DataSet& data = *m_report.dataSet();
         if (!element.mask.isEmpty())
-            return masked(element, state, m_report.dataSet()->number(column));
-        const QVariant value = m_report.dataSet()->value(column);
+            return masked(element, state, data.number(column));
+        if (const QString* text = data.text(column))
+            return *text;
+        if (const std::optional<double> serial = data.serialDate(column)) {
+            const std::optional<text::SerialDateParts> parts = text::serialDateParts(*serial);
+            return parts ? dateTimeText(parts->julianDay, parts->msecsOfDay) : QString();
+        }
+        const QVariant value = data.value(column);
         if (value.isNull())
             return {};
-        if (value.typeId() == QMetaType::QDateTime)
-            return dateTimeText(value.toDateTime());
+        if (value.typeId() == QMetaType::QDateTime) {
+            const QDateTime dateTime = value.toDateTime();
+            if (!dateTime.isValid())
+                return {};
+            return dateTimeText(dateTime.date().toJulianDay(), dateTime.time().msecsSinceStartOfDay());
+        }
         if (value.typeId() == QMetaType::QDate)
             return text::formatShortDate(value.toDate());
         return value.toString();
@@ -95,18 +107,13 @@ QString LayoutRun::valueText(const Element& element, ElementState& state) {
     }
 }
 
-// Dates repeat from row to row and their regional text is slow to make: the run keeps the texts
-// it made, a bounded number of them, by the date and time of day they show.
-QString LayoutRun::dateTimeText(const QDateTime& value) {
-    constexpr qsizetype kMaxKept = 4096;
-    if (!value.isValid())
-        return text::formatDateTime(value);
-    const std::pair<qint64, int> key(value.date().toJulianDay(), value.time().msecsSinceStartOfDay());
-    if (const auto found = m_dateTexts.constFind(key); found != m_dateTexts.cend())
-        return *found;
-    if (m_dateTexts.size() >= kMaxKept)
-        m_dateTexts.clear();
-    return *m_dateTexts.insert(key, text::formatDateTime(value));
+// The text of a date and time, written into a buffer the run reuses as masked() does.
+QString LayoutRun::dateTimeText(qint64 julianDay, int msecsOfDay) {
+    if (!m_dateWriter)
+        m_dateWriter = std::make_unique<text::DateTimeWriter>();
+    m_dateText.resize(0);
+    m_dateWriter->appendTo(m_dateText, julianDay, msecsOfDay);
+    return m_dateText;
 }
 
 // The text of value in the element's mask, written into a buffer the run reuses: the copy

@@ -79,7 +79,7 @@ private:
     std::pair<double, double> freeSpan(const ReadyBand& ready, const WideFigure& figure, double lineBottom);
     QString valueText(const Element& element, ElementState& state);
     QString masked(const Element& element, ElementState& state, double value);
-    QString dateTimeText(const QDateTime& value);
+    QString dateTimeText(qint64 julianDay, int msecsOfDay);
     void accumulateSums();
     void finish();
 
@@ -109,7 +109,8 @@ private:
     std::optional<ReadyBand> m_ready;                   // made ready, waiting for room on a page
     ReadyBand m_spare;                                  // storage of a placed band, for the next one
     QString m_masked;                                   // the last masked number
-    QHash<std::pair<qint64, int>, QString> m_dateTexts; // date texts by Julian day and time of day
+    std::unique_ptr<text::DateTimeWriter> m_dateWriter; // made for the first date
+    QString m_dateText;                                 // the last date's text
     Phase m_phase = Phase::Start;
     bool m_hasRows = false;
     bool m_finished = false;

@@ -329,6 +329,27 @@ const DateTimeCase kDateTimeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Values, FormatDateTimeTest, testing::ValuesIn(kDateTimeCases),
                          caseName<DateTimeCase>);
 
+// The writer makes its time texts itself where it can: they must be the locale's, in every locale,
+// at every hour and with the day's text it kept.
+TEST(DateTimeWriterInEveryLocale, WritesWhatFormatDateTimeWrites) {
+    std::vector<QTime> times = {QTime(0, 0), QTime(0, 0, 0, 1), QTime(0, 0, 1), QTime(12, 0), QTime(23, 59, 59, 999)};
+    for (int hour = 0; hour < 24; ++hour)
+        times.push_back(QTime(hour, hour * 7 % 60, hour * 11 % 60, hour * 3));
+    const QDate days[] = {QDate(2024, 12, 31), QDate(100, 1, 1), QDate(2024, 12, 31), QDate(9999, 12, 31)};
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        LocaleScope scope{locale};
+        DateTimeWriter writer;
+        for (const QDate day : days)
+            for (const QTime time : times) {
+                QString written = QStringLiteral("x");
+                writer.appendTo(written, day.toJulianDay(), time.msecsSinceStartOfDay());
+                ASSERT_EQ(written, u'x' + formatDateTime(QDateTime(day, time, Qt::UTC)))
+                    << locale.name().toStdString() << " " << time.toString().toStdString();
+            }
+    }
+}
+
 // ---- Money --------------------------------------------------------------------------------------
 
 struct MoneyCase {
