@@ -8,6 +8,7 @@
 #include "platform/text/SerialDate.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace yvo::report {
 
@@ -202,10 +203,13 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
     };
     if (element.isFigure() || element.sizedToText) {
         characters = content;
-        characters.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        // Most figures are a few characters without a line break: looked at here, not copied.
+        if (std::any_of(characters.cbegin(), characters.cend(), [](QChar c) { return c == u'\n'; }))
+            characters.replace(QLatin1Char('\n'), QLatin1Char(' '));
         width = measure.width(characters);
-        ready.measuredWidths.resize(ready.items.size() + 1, -1);
-        ready.measuredWidths.back() = width;
+        while (ready.measuredWidths.size() < ready.items.size())
+            ready.measuredWidths.push_back(-1);
+        ready.measuredWidths.push_back(width);
         if (element.isFigure() && width > rect.width() + kEpsilon)
             ready.wideFigures.push_back(WideFigure{
                 ready.items.size(), rect, element.wordWrap && characters.contains(QLatin1Char(' '))});

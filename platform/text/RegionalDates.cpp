@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QVarLengthArray>
 #include <vector>
 
 namespace yvo::text {
@@ -320,18 +321,18 @@ bool DateTimeWriter::readTimePattern() {
 }
 
 void DateTimeWriter::appendTime(QString& out, QTime time) const {
-    const qsizetype start = out.size();
-    out += u' ';
+    QVarLengthArray<char16_t, 64> text;
+    text.append(u' ');
     bool plain = true; // only ASCII, which printable() leaves as it is
     for (const TimePiece& piece : m_pieces) {
         int number = 0;
         switch (piece.kind) {
         case TimePiece::Text:
         case TimePiece::AmPm: {
-            const QString& text = piece.kind == TimePiece::AmPm && time.hour() >= 12 ? piece.pmText : piece.text;
-            for (const QChar c : text)
+            const QString& written = piece.kind == TimePiece::AmPm && time.hour() >= 12 ? piece.pmText : piece.text;
+            for (const QChar c : written)
                 plain = plain && c.unicode() < 0x80;
-            out += text;
+            text.append(reinterpret_cast<const char16_t*>(written.constData()), written.size());
             continue;
         }
         case TimePiece::Hour12:
@@ -348,14 +349,13 @@ void DateTimeWriter::appendTime(QString& out, QTime time) const {
             break;
         }
         if (number >= 10 || piece.digits == 2)
-            out += QChar(u'0' + number / 10);
-        out += QChar(u'0' + number % 10);
+            text.append(char16_t(u'0' + number / 10));
+        text.append(char16_t(u'0' + number % 10));
     }
-    if (!plain) {
-        const QString written = out.mid(start + 1);
-        out.truncate(start + 1);
-        out += printable(written);
-    }
+    if (plain)
+        out += QStringView(text.constData(), text.size());
+    else
+        out += u' ' + printable(QStringView(text.constData(), text.size()).mid(1).toString());
 }
 
 QString DateTimeWriter::localeTimeText(QTime time) const {
