@@ -28,7 +28,7 @@ Qt::Alignment qtAlignment(Alignment alignment) {
 
 // The width a wrapped text of one line that fits `width` is given (measured exactly when aligned
 // right or centred), or -1 when the text is empty, has line breaks or does not fit.
-double singleLineWidth(FontMeasure& measure, const QString& text, double width, bool aligned) {
+double singleLineWidth(FontMeasure& measure, QStringView text, double width, bool aligned) {
     if (text.isEmpty() || text.contains(QLatin1Char('\n')))
         return -1;
     if (measure.surelyFits(text, width))
@@ -67,7 +67,8 @@ void LayoutRun::accumulateSums() {
             sum->sum += data->number(sum->column);
 }
 
-QString LayoutRun::valueText(const Element& element, ElementState& state) {
+// The text shows in the element, the data set's or the run's own until the next text is made.
+QStringView LayoutRun::valueText(const Element& element, ElementState& state) {
     switch (element.kind) {
     case ElementKind::Label:
         return element.text;
@@ -75,7 +76,9 @@ QString LayoutRun::valueText(const Element& element, ElementState& state) {
         const double sum = state.sum;
         if (element.resetAfterPrint)
             state.sum = 0.0;
-        return element.mask.isEmpty() ? QString::number(sum) : masked(element, state, sum);
+        if (element.mask.isEmpty())
+            return m_valueText = QString::number(sum);
+        return masked(element, state, sum);
     }
     case ElementKind::DataText: {
         const int column = state.column;
@@ -100,16 +103,16 @@ QString LayoutRun::valueText(const Element& element, ElementState& state) {
             return dateTimeText(dateTime.date().toJulianDay(), dateTime.time().msecsSinceStartOfDay());
         }
         if (value.typeId() == QMetaType::QDate)
-            return text::formatShortDate(value.toDate());
-        return value.toString();
+            return m_valueText = text::formatShortDate(value.toDate());
+        return m_valueText = value.toString();
     }
     default:
         return {};
     }
 }
 
-// The text of a date and time, written into a buffer the run reuses as masked() does.
-QString LayoutRun::dateTimeText(qint64 julianDay, int msecsOfDay) {
+// The text of a date and time, written into a buffer the run reuses.
+QStringView LayoutRun::dateTimeText(qint64 julianDay, int msecsOfDay) {
     if (!m_dateWriter)
         m_dateWriter = std::make_unique<text::DateTimeWriter>();
     m_dateText.resize(0);
@@ -117,9 +120,8 @@ QString LayoutRun::dateTimeText(qint64 julianDay, int msecsOfDay) {
     return m_dateText;
 }
 
-// The text of value in the element's mask, written into a buffer the run reuses: the copy
-// returned shares it until the text has been placed.
-QString LayoutRun::masked(const Element& element, ElementState& state, double value) {
+// The text of value in the element's mask, written into a buffer the run reuses.
+QStringView LayoutRun::masked(const Element& element, ElementState& state, double value) {
     if (!state.mask)
         state.mask.emplace(element.mask);
     m_masked.resize(0);
@@ -187,8 +189,9 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
     bool multiLine = false;
     TextRun text;
     text.rect = rect;
-    const QString content = valueText(element, state);
-    QString characters;
+    const QStringView content = valueText(element, state);
+    QStringView characters;
+    QString changed; // the characters where they are not content's
     double width = 0;
     // Painting aligns a line right or centred by its width, so that one is measured exactly; a
     // left-aligned line needs only to be known to fit.
@@ -204,8 +207,10 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
     if (element.isFigure() || element.sizedToText) {
         characters = content;
         // Most figures are a few characters without a line break: looked at here, not copied.
-        if (std::any_of(characters.cbegin(), characters.cend(), [](QChar c) { return c == u'\n'; }))
-            characters.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (std::any_of(characters.begin(), characters.end(), [](QChar c) { return c == u'\n'; })) {
+            changed = content.toString().replace(QLatin1Char('\n'), QLatin1Char(' '));
+            characters = changed;
+        }
         width = measure.width(characters);
         while (ready.measuredWidths.size() < ready.items.size())
             ready.measuredWidths.push_back(-1);
@@ -228,10 +233,11 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
             growth = std::max(growth, lineHeight - rect.height());
         }
     } else if (element.wordWrap) {
-        const QStringList lines = measure.wrap(content, rect.width(), &width);
+        const QStringList lines = measure.wrap(content.toString(), rect.width(), &width);
         if (aligned && lines.size() == 1)
             width = measure.width(lines.front());
-        characters = lines.size() == 1 ? lines.front() : lines.join(QLatin1Char('\n'));
+        changed = lines.size() == 1 ? lines.front() : lines.join(QLatin1Char('\n'));
+        characters = changed;
         multiLine = true;
         if (element.grows) {
             const double needed = double(lines.size()) * lineHeight;

@@ -77,9 +77,9 @@ private:
     void addElement(ReadyBand& ready, const Element& element, double& growth, bool whiteBand);
     void placeFigure(ReadyBand& ready, const WideFigure& figure, double& growth);
     std::pair<double, double> freeSpan(const ReadyBand& ready, const WideFigure& figure, double lineBottom);
-    QString valueText(const Element& element, ElementState& state);
-    QString masked(const Element& element, ElementState& state, double value);
-    QString dateTimeText(qint64 julianDay, int msecsOfDay);
+    QStringView valueText(const Element& element, ElementState& state);
+    QStringView masked(const Element& element, ElementState& state, double value);
+    QStringView dateTimeText(qint64 julianDay, int msecsOfDay);
     void accumulateSums();
     void finish();
 
@@ -111,6 +111,7 @@ private:
     QString m_masked;                                   // the last masked number
     std::unique_ptr<text::DateTimeWriter> m_dateWriter; // made for the first date
     QString m_dateText;                                 // the last date's text
+    QString m_valueText;                                // the last other text the run made
     Phase m_phase = Phase::Start;
     bool m_hasRows = false;
     bool m_finished = false;

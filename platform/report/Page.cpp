@@ -57,19 +57,6 @@ void DrawItems::push_back(const DrawItem& item) {
     m_records.push_back(r);
 }
 
-void DrawItems::push_back(const DrawItem& item, QPointF offset, quint32 shift) {
-    push_back(item);
-    Record& r = m_records.back();
-    r.place[0] += offset.x();
-    r.place[1] += offset.y();
-    if (r.kind == Kind::Line) {
-        r.place[2] += offset.x();
-        r.place[3] += offset.y();
-    } else if (r.kind == Kind::Text) {
-        r.start += shift;
-    }
-}
-
 QStringList Page::lines(const TextRun& run) const {
     const QStringView text = QStringView(characters).mid(run.start, run.length);
     if (text.isEmpty())

@@ -122,8 +122,6 @@ public:
 
     // Throws std::length_error for a text style beyond the 65,536th.
     void push_back(const DrawItem& item);
-    // The item moved by offset, a text's characters starting shift later.
-    void push_back(const DrawItem& item, QPointF offset, quint32 shift);
     void reserve(std::size_t count) { m_records.reserve(count); }
     // What the records take in memory.
     std::size_t bytes() const { return m_records.capacity() * sizeof(Record); }

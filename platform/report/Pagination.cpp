@@ -9,6 +9,21 @@
 
 namespace yvo::report {
 
+namespace {
+
+void translate(DrawItem& item, QPointF offset) {
+    std::visit(
+        [offset](auto& drawn) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(drawn)>, LineItem>)
+                drawn.line.translate(offset);
+            else
+                drawn.rect.translate(offset);
+        },
+        item);
+}
+
+} // namespace
+
 QString sumColumn(const QString& expression) {
     static const QRegularExpression sum(QStringLiteral(R"(^\s*SUM\s*\(\s*(.+?)\s*\)\s*$)"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -142,8 +157,12 @@ std::optional<Page> LayoutRun::nextPage() {
             if (ready.row)
                 page.rowBands.push_back(
                     {*ready.row, quint32(page.items.size()), quint32(ready.items.size())});
-            for (const DrawItem& item : ready.items)
-                page.items.push_back(item, QPointF(setup.leftMargin, y), start);
+            for (auto& item : ready.items) {
+                translate(item, QPointF(setup.leftMargin, y));
+                if (auto* text = std::get_if<TextRun>(&item))
+                    text->start += start;
+                page.items.push_back(item);
+            }
             page.characters += ready.characters;
             if (ready.groupStart) {
                 ready.groupStart->top = y;
