@@ -62,9 +62,23 @@ void LayoutRun::resolveColumns() {
 }
 
 void LayoutRun::accumulateSums() {
+    m_rowNumbers.clear();
+    m_rowNumbersRow = m_rowsDone;
     if (DataSet* data = m_report.dataSet())
-        for (ElementState* sum : m_sums)
-            sum->sum += data->number(sum->column);
+        for (ElementState* sum : m_sums) {
+            const double value = data->number(sum->column);
+            sum->sum += value;
+            m_rowNumbers.emplace_back(sum->column, value);
+        }
+}
+
+// A number of the current row: the detail band's texts mostly show what its sums just read.
+double LayoutRun::rowNumber(int column) {
+    if (m_rowNumbersRow == m_rowsDone)
+        for (const auto& [read, value] : m_rowNumbers)
+            if (read == column)
+                return value;
+    return m_report.dataSet()->number(column);
 }
 
 // The text shows in the element, the data set's or the run's own until the next text is made.
@@ -86,7 +100,7 @@ QStringView LayoutRun::valueText(const Element& element, ElementState& state) {
             return {};
         const DataSet& data = *m_report.dataSet();
         if (!element.mask.isEmpty())
-            return masked(element, state, data.number(column));
+            return masked(element, state, rowNumber(column));
         if (const QString* text = data.text(column))
             return *text;
         if (const std::optional<double> serial = data.serialDate(column)) {

@@ -81,6 +81,7 @@ private:
     QStringView masked(const Element& element, ElementState& state, double value);
     QStringView dateTimeText(qint64 julianDay, int msecsOfDay);
     void accumulateSums();
+    double rowNumber(int column);
     void finish();
 
     Report& m_report;
@@ -102,6 +103,8 @@ private:
     std::map<std::tuple<quint32, int, bool, bool>, quint32> m_placedStyles;
     std::unordered_map<const Element*, ElementState> m_elements; // made whole before the run starts
     std::vector<ElementState*> m_sums;                           // the expressions' states
+    std::vector<std::pair<int, double>> m_rowNumbers;             // what the sums read of a row,
+    int m_rowNumbersRow = -1;                                    // by column, and that row
     // The styles of the run's texts so far. A new style replaces the table with a longer copy, so
     // the table a finished page holds never changes.
     std::shared_ptr<const TextStyles> m_styles = std::make_shared<const TextStyles>();
