@@ -298,7 +298,7 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
     text.style = quint32(style);
     text.start = quint32(ready.characters.size());
     text.length = quint32(characters.size());
-    ready.characters += characters;
+    ready.characters.append(characters.utf16(), std::size_t(characters.size()));
     ready.items.emplace_back(text);
 }
 
@@ -314,7 +314,7 @@ std::optional<ReadyBand> LayoutRun::makeReady(Band& band) {
     // The storage of the band placed last, emptied: most bands need as much as the one before.
     ReadyBand ready = std::move(m_spare);
     ready.items.clear();
-    ready.characters.resize(0);
+    ready.characters.clear();
     ready.groupStart.reset();
     ready.row.reset();
     if (&band == m_detail && m_hasRows)

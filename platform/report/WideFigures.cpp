@@ -115,7 +115,8 @@ void LayoutRun::placeFigure(ReadyBand& ready, const WideFigure& figure, double& 
             // runs after this one move by as many characters.
             const QString broken = lines.join(QLatin1Char('\n'));
             const qsizetype shift = broken.size() - qsizetype(run.length);
-            ready.characters.replace(run.start, run.length, broken);
+            ready.characters.replace(run.start, run.length, reinterpret_cast<const char16_t*>(broken.utf16()),
+                                     std::size_t(broken.size()));
             run.length = quint32(broken.size());
             for (DrawItem& item : ready.items)
                 if (auto* later = std::get_if<TextRun>(&item); later && later->start > run.start)
