@@ -81,7 +81,8 @@ double LayoutRun::rowNumber(int column) {
     return m_report.dataSet()->number(column);
 }
 
-// The text shows in the element, the data set's or the run's own until the next text is made.
+// The element's text, a view of the element's, the data set's or one of the run's buffers: it holds
+// until the next text is made.
 QStringView LayoutRun::valueText(const Element& element, ElementState& state) {
     switch (element.kind) {
     case ElementKind::Label:
@@ -105,7 +106,7 @@ QStringView LayoutRun::valueText(const Element& element, ElementState& state) {
             return *text;
         if (const std::optional<double> serial = data.serialDate(column)) {
             const std::optional<text::SerialDateParts> parts = text::serialDateParts(*serial);
-            return parts ? dateTimeText(parts->julianDay, parts->msecsOfDay) : QString();
+            return parts ? dateTimeText(parts->julianDay, parts->msecsOfDay) : QStringView();
         }
         const QVariant value = data.value(column);
         if (value.isNull())
