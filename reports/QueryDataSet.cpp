@@ -41,4 +41,16 @@ double QueryDataSet::number(int column) const {
     return field.value().toDouble();
 }
 
+const QString* QueryDataSet::text(int column) const {
+    if (column < 0 || column >= m_query.fieldCount() || eof())
+        return nullptr;
+    return m_query.field(column).storedText();
+}
+
+std::optional<double> QueryDataSet::serialDate(int column) const {
+    if (column < 0 || column >= m_query.fieldCount() || eof())
+        return std::nullopt;
+    return m_query.field(column).storedSerialDate();
+}
+
 } // namespace yvo::reports

@@ -22,6 +22,8 @@ public:
     int columnIndex(QStringView name) const override;
     QVariant value(int column) const override;
     double number(int column) const override;
+    const QString* text(int column) const override;
+    std::optional<double> serialDate(int column) const override;
     using DataSet::value;
 
 private:

@@ -54,6 +54,28 @@ std::optional<double> Field::storedNumber() const {
     }
 }
 
+const QString* Field::storedText() const {
+    const SnapshotColumn* column = stored();
+    return column && column->type(m_cursor.row) == SQLITE_TEXT ? &column->text(m_cursor.row) : nullptr;
+}
+
+std::optional<double> Field::storedSerialDate() const {
+    const Snapshot* snapshot = m_cursor.snapshot;
+    if (m_def.calculated || m_def.kind != FieldKind::DateTime || !snapshot || m_cursor.row >= snapshot->rows)
+        return std::nullopt;
+    const SnapshotColumn& column = snapshot->columns.at(std::size_t(m_column));
+    if (column.kind == FieldKind::Boolean)
+        return std::nullopt;
+    switch (column.type(m_cursor.row)) {
+    case SQLITE_INTEGER:
+        return double(column.integer(m_cursor.row));
+    case SQLITE_FLOAT:
+        return column.real(m_cursor.row);
+    default:
+        return std::nullopt;
+    }
+}
+
 QString Field::asString() const {
     if (const SnapshotColumn* column = stored()) {
         const int row = m_cursor.row;

@@ -43,6 +43,11 @@ public:
     // The value when it is a number held as one (not null, text, a date or a calculated value), as
     // asFloat() and value().toDouble() give it; nothing otherwise.
     std::optional<double> storedNumber() const;
+    // The value when it is a text held as one, shared rather than copied; null otherwise.
+    const QString* storedText() const;
+    // The value of a date field held as a number: its serial date (SerialDate.h), which value()
+    // reads as a QDateTime; nothing otherwise.
+    std::optional<double> storedSerialDate() const;
     QVariant value() const;   // null QVariant for null; Dates as QDateTime
     QString asString() const; // null gives ""; numbers in plain C-locale form
     qint32 asInteger() const; // null gives 0

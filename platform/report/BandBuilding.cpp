@@ -5,8 +5,10 @@
 #include "platform/report/TextMetrics.h"
 #include "platform/report/WhiteFill.h"
 #include "platform/text/Regional.h"
+#include "platform/text/SerialDate.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace yvo::report {
 
@@ -26,7 +28,7 @@ Qt::Alignment qtAlignment(Alignment alignment) {
 
 // The width a wrapped text of one line that fits `width` is given (measured exactly when aligned
 // right or centred), or -1 when the text is empty, has line breaks or does not fit.
-double singleLineWidth(FontMeasure& measure, const QString& text, double width, bool aligned) {
+double singleLineWidth(FontMeasure& measure, QStringView text, double width, bool aligned) {
     if (text.isEmpty() || text.contains(QLatin1Char('\n')))
         return -1;
     if (measure.surelyFits(text, width))
@@ -60,12 +62,28 @@ void LayoutRun::resolveColumns() {
 }
 
 void LayoutRun::accumulateSums() {
+    m_rowNumbers.clear();
+    m_rowNumbersRow = m_rowsDone;
     if (DataSet* data = m_report.dataSet())
-        for (ElementState* sum : m_sums)
-            sum->sum += data->number(sum->column);
+        for (ElementState* sum : m_sums) {
+            const double value = data->number(sum->column);
+            sum->sum += value;
+            m_rowNumbers.emplace_back(sum->column, value);
+        }
 }
 
-QString LayoutRun::valueText(const Element& element, ElementState& state) {
+// A number of the current row: the detail band's texts mostly show what its sums just read.
+double LayoutRun::rowNumber(int column) {
+    if (m_rowNumbersRow == m_rowsDone)
+        for (const auto& [read, value] : m_rowNumbers)
+            if (read == column)
+                return value;
+    return m_report.dataSet()->number(column);
+}
+
+// The element's text, a view of the element's, the data set's or one of the run's buffers: it holds
+// until the next text is made.
+QStringView LayoutRun::valueText(const Element& element, ElementState& state) {
     switch (element.kind) {
     case ElementKind::Label:
         return element.text;
@@ -73,45 +91,52 @@ QString LayoutRun::valueText(const Element& element, ElementState& state) {
         const double sum = state.sum;
         if (element.resetAfterPrint)
             state.sum = 0.0;
-        return element.mask.isEmpty() ? QString::number(sum) : masked(element, state, sum);
+        if (element.mask.isEmpty())
+            return m_valueText = QString::number(sum);
+        return masked(element, state, sum);
     }
     case ElementKind::DataText: {
         const int column = state.column;
         if (column < 0)
             return {};
+        const DataSet& data = *m_report.dataSet();
         if (!element.mask.isEmpty())
-            return masked(element, state, m_report.dataSet()->number(column));
-        const QVariant value = m_report.dataSet()->value(column);
+            return masked(element, state, rowNumber(column));
+        if (const QString* text = data.text(column))
+            return *text;
+        if (const std::optional<double> serial = data.serialDate(column)) {
+            const std::optional<text::SerialDateParts> parts = text::serialDateParts(*serial);
+            return parts ? dateTimeText(parts->julianDay, parts->msecsOfDay) : QStringView();
+        }
+        const QVariant value = data.value(column);
         if (value.isNull())
             return {};
-        if (value.typeId() == QMetaType::QDateTime)
-            return dateTimeText(value.toDateTime());
+        if (value.typeId() == QMetaType::QDateTime) {
+            const QDateTime dateTime = value.toDateTime();
+            if (!dateTime.isValid())
+                return {};
+            return dateTimeText(dateTime.date().toJulianDay(), dateTime.time().msecsSinceStartOfDay());
+        }
         if (value.typeId() == QMetaType::QDate)
-            return text::formatShortDate(value.toDate());
-        return value.toString();
+            return m_valueText = text::formatShortDate(value.toDate());
+        return m_valueText = value.toString();
     }
     default:
         return {};
     }
 }
 
-// Dates repeat from row to row and their regional text is slow to make: the run keeps the texts
-// it made, a bounded number of them, by the date and time of day they show.
-QString LayoutRun::dateTimeText(const QDateTime& value) {
-    constexpr qsizetype kMaxKept = 4096;
-    if (!value.isValid())
-        return text::formatDateTime(value);
-    const std::pair<qint64, int> key(value.date().toJulianDay(), value.time().msecsSinceStartOfDay());
-    if (const auto found = m_dateTexts.constFind(key); found != m_dateTexts.cend())
-        return *found;
-    if (m_dateTexts.size() >= kMaxKept)
-        m_dateTexts.clear();
-    return *m_dateTexts.insert(key, text::formatDateTime(value));
+// The text of a date and time, written into a buffer the run reuses.
+QStringView LayoutRun::dateTimeText(qint64 julianDay, int msecsOfDay) {
+    if (!m_dateWriter)
+        m_dateWriter = std::make_unique<text::DateTimeWriter>();
+    m_dateText.resize(0);
+    m_dateWriter->appendTo(m_dateText, julianDay, msecsOfDay);
+    return m_dateText;
 }
 
-// The text of value in the element's mask, written into a buffer the run reuses: the copy
-// returned shares it until the text has been placed.
-QString LayoutRun::masked(const Element& element, ElementState& state, double value) {
+// The text of value in the element's mask, written into a buffer the run reuses.
+QStringView LayoutRun::masked(const Element& element, ElementState& state, double value) {
     if (!state.mask)
         state.mask.emplace(element.mask);
     m_masked.resize(0);
@@ -179,8 +204,9 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
     bool multiLine = false;
     TextRun text;
     text.rect = rect;
-    const QString content = valueText(element, state);
-    QString characters;
+    const QStringView content = valueText(element, state);
+    QStringView characters;
+    QString changed; // the characters where they are not content's
     double width = 0;
     // Painting aligns a line right or centred by its width, so that one is measured exactly; a
     // left-aligned line needs only to be known to fit.
@@ -195,10 +221,15 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
     };
     if (element.isFigure() || element.sizedToText) {
         characters = content;
-        characters.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        // Most figures are a few characters without a line break: looked at here, not copied.
+        if (std::any_of(characters.begin(), characters.end(), [](QChar c) { return c == u'\n'; })) {
+            changed = content.toString().replace(QLatin1Char('\n'), QLatin1Char(' '));
+            characters = changed;
+        }
         width = measure.width(characters);
-        ready.measuredWidths.resize(ready.items.size() + 1, -1);
-        ready.measuredWidths.back() = width;
+        while (ready.measuredWidths.size() < ready.items.size())
+            ready.measuredWidths.push_back(-1);
+        ready.measuredWidths.push_back(width);
         if (element.isFigure() && width > rect.width() + kEpsilon)
             ready.wideFigures.push_back(WideFigure{
                 ready.items.size(), rect, element.wordWrap && characters.contains(QLatin1Char(' '))});
@@ -217,10 +248,11 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
             growth = std::max(growth, lineHeight - rect.height());
         }
     } else if (element.wordWrap) {
-        const QStringList lines = measure.wrap(content, rect.width(), &width);
+        const QStringList lines = measure.wrap(content.toString(), rect.width(), &width);
         if (aligned && lines.size() == 1)
             width = measure.width(lines.front());
-        characters = lines.size() == 1 ? lines.front() : lines.join(QLatin1Char('\n'));
+        changed = lines.size() == 1 ? lines.front() : lines.join(QLatin1Char('\n'));
+        characters = changed;
         multiLine = true;
         if (element.grows) {
             const double needed = double(lines.size()) * lineHeight;
@@ -267,7 +299,7 @@ void LayoutRun::addElement(ReadyBand& ready, const Element& element, double& gro
     text.style = quint32(style);
     text.start = quint32(ready.characters.size());
     text.length = quint32(characters.size());
-    ready.characters += characters;
+    ready.characters.append(characters.utf16(), std::size_t(characters.size()));
     ready.items.emplace_back(text);
 }
 
@@ -283,7 +315,7 @@ std::optional<ReadyBand> LayoutRun::makeReady(Band& band) {
     // The storage of the band placed last, emptied: most bands need as much as the one before.
     ReadyBand ready = std::move(m_spare);
     ready.items.clear();
-    ready.characters.resize(0);
+    ready.characters.clear();
     ready.groupStart.reset();
     ready.row.reset();
     if (&band == m_detail && m_hasRows)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 namespace yvo::report {
@@ -25,6 +26,11 @@ public:
     virtual QVariant value(int column) const = 0;
     // value(column).toDouble(), which a data set may read without making a QVariant.
     virtual double number(int column) const { return value(column).toDouble(); }
+    // Where the data set holds the value so, without making a QVariant: a text value, shared (null
+    // otherwise), and a date value as its serial date (platform/text/SerialDate.h; value() gives
+    // text::fromSerialDate() of it).
+    virtual const QString* text(int /*column*/) const { return nullptr; }
+    virtual std::optional<double> serialDate(int /*column*/) const { return std::nullopt; }
 
     QVariant value(QStringView name) const { return value(columnIndex(name)); }
 };

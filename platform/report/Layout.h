@@ -77,10 +77,11 @@ private:
     void addElement(ReadyBand& ready, const Element& element, double& growth, bool whiteBand);
     void placeFigure(ReadyBand& ready, const WideFigure& figure, double& growth);
     std::pair<double, double> freeSpan(const ReadyBand& ready, const WideFigure& figure, double lineBottom);
-    QString valueText(const Element& element, ElementState& state);
-    QString masked(const Element& element, ElementState& state, double value);
-    QString dateTimeText(const QDateTime& value);
+    QStringView valueText(const Element& element, ElementState& state);
+    QStringView masked(const Element& element, ElementState& state, double value);
+    QStringView dateTimeText(qint64 julianDay, int msecsOfDay);
     void accumulateSums();
+    double rowNumber(int column);
     void finish();
 
     Report& m_report;
@@ -102,6 +103,8 @@ private:
     std::map<std::tuple<quint32, int, bool, bool>, quint32> m_placedStyles;
     std::unordered_map<const Element*, ElementState> m_elements; // made whole before the run starts
     std::vector<ElementState*> m_sums;                           // the expressions' states
+    std::vector<std::pair<int, double>> m_rowNumbers;             // what the sums read of a row,
+    int m_rowNumbersRow = -1;                                    // by column, and that row
     // The styles of the run's texts so far. A new style replaces the table with a longer copy, so
     // the table a finished page holds never changes.
     std::shared_ptr<const TextStyles> m_styles = std::make_shared<const TextStyles>();
@@ -109,7 +112,9 @@ private:
     std::optional<ReadyBand> m_ready;                   // made ready, waiting for room on a page
     ReadyBand m_spare;                                  // storage of a placed band, for the next one
     QString m_masked;                                   // the last masked number
-    QHash<std::pair<qint64, int>, QString> m_dateTexts; // date texts by Julian day and time of day
+    std::unique_ptr<text::DateTimeWriter> m_dateWriter; // made for the first date
+    QString m_dateText;                                 // the last date's text
+    QString m_valueText;                                // the last other text the run made
     Phase m_phase = Phase::Start;
     bool m_hasRows = false;
     bool m_finished = false;

@@ -163,7 +163,7 @@ std::optional<Page> LayoutRun::nextPage() {
                     text->start += start;
                 page.items.push_back(item);
             }
-            page.characters += ready.characters;
+            page.characters += QStringView(ready.characters);
             if (ready.groupStart) {
                 ready.groupStart->top = y;
                 page.groupStarts.push_back(std::move(*ready.groupStart));

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace yvo::report {
@@ -23,7 +24,9 @@ struct WideFigure {
 struct ReadyBand {
     double height = 0;
     std::vector<DrawItem> items;          // relative to the band's top-left corner
-    QString characters;                   // of its text runs, which start from 0 here
+    // Of its text runs, which start from 0 here. A standard string: each text's characters are
+    // appended in place, where QString's append is a call of its own.
+    std::u16string characters;
     std::optional<GroupStart> groupStart; // group headers: the group they open
     std::optional<quint32> row;           // the detail band of a data row: the row's number
     std::vector<WideFigure> wideFigures;

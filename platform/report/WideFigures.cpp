@@ -115,7 +115,8 @@ void LayoutRun::placeFigure(ReadyBand& ready, const WideFigure& figure, double& 
             // runs after this one move by as many characters.
             const QString broken = lines.join(QLatin1Char('\n'));
             const qsizetype shift = broken.size() - qsizetype(run.length);
-            ready.characters.replace(run.start, run.length, broken);
+            ready.characters.replace(run.start, run.length, reinterpret_cast<const char16_t*>(broken.utf16()),
+                                     std::size_t(broken.size()));
             run.length = quint32(broken.size());
             for (DrawItem& item : ready.items)
                 if (auto* later = std::get_if<TextRun>(&item); later && later->start > run.start)
@@ -151,45 +152,42 @@ std::pair<double, double> LayoutRun::freeSpan(const ReadyBand& ready, const Wide
                                               double lineBottom) {
     constexpr double kClearance = 0.8; // mm, a blank's width or so
     const QRectF& design = figure.design;
+    // What decides whether something is beside the line, and on which side.
+    const double above = design.top() + kEpsilon;
+    const double below = lineBottom - kEpsilon;
+    const double leftOf = design.left() + kEpsilon;
+    const double centre = design.center().x();
     double lo = 0;
     double hi = m_report.page.bandWidth();
     const auto meets = [&](double left, double right, double top, double bottom) {
-        if (bottom <= design.top() + kEpsilon || top >= lineBottom - kEpsilon)
+        if (bottom <= above || top >= below)
             return;
-        if (right <= design.left() + kEpsilon || (left + right) / 2 < design.center().x())
+        if (right <= leftOf || (left + right) / 2 < centre)
             lo = std::max(lo, right + kClearance);
         else
             hi = std::min(hi, left - kClearance);
     };
+    const TextStyles& styles = *m_styles;
+    const std::size_t measured = ready.measuredWidths.size();
     for (std::size_t i = 0; i < ready.items.size(); ++i) {
         if (i == figure.item)
             continue;
         const DrawItem& item = ready.items[i];
-        if (const auto* box = std::get_if<RectItem>(&item)) {
-            if (!box->outline)
+        if (const auto* text = std::get_if<TextRun>(&item)) {
+            if (text->length == 0)
                 continue;
-            meets(box->rect.left(), box->rect.left(), box->rect.top(), box->rect.bottom());
-            meets(box->rect.right(), box->rect.right(), box->rect.top(), box->rect.bottom());
-        } else if (const auto* rule = std::get_if<LineItem>(&item)) {
-            const QLineF& l = rule->line;
-            if (qFuzzyCompare(l.x1(), l.x2()))
-                meets(l.x1(), l.x1(), std::min(l.y1(), l.y2()), std::max(l.y1(), l.y2()));
-        } else {
-            const TextRun& text = std::get<TextRun>(item);
-            if (text.length == 0)
-                continue;
-            const TextStyle& style = m_styles->at(text.style);
-            const QStringView characters = QStringView(ready.characters).mid(text.start, text.length);
-            double widest = i < ready.measuredWidths.size() ? ready.measuredWidths[i] : -1;
+            const TextStyle& style = styles[text->style];
+            double widest = i < measured ? ready.measuredWidths[i] : -1;
             double lines = 1;
             if (widest < 0) {
-                FontMeasure& measure = measureOf(text.style);
+                const QStringView characters = QStringView(ready.characters).mid(text->start, text->length);
+                FontMeasure& measure = measureOf(text->style);
                 widest = 0;
                 for (const QStringView part : characters.tokenize(QLatin1Char('\n')))
                     widest = std::max(widest, measure.width(part));
                 lines = double(characters.count(QLatin1Char('\n')) + 1);
             }
-            const QRectF& r = text.rect;
+            const QRectF& r = text->rect;
             if (style.clip)
                 widest = std::min(widest, r.width());
             double left = r.left();
@@ -201,6 +199,19 @@ std::pair<double, double> LayoutRun::freeSpan(const ReadyBand& ready, const Wide
             if (style.clip)
                 bottom = std::min(bottom, r.bottom());
             meets(left, left + widest, r.top(), bottom);
+        } else if (const auto* rule = std::get_if<LineItem>(&item)) {
+            const QLineF& l = rule->line;
+            const double top = std::min(l.y1(), l.y2());
+            const double bottom = std::max(l.y1(), l.y2());
+            // Only a vertical line beside the figure's line can narrow its span.
+            if (bottom > above && top < below && qFuzzyCompare(l.x1(), l.x2()))
+                meets(l.x1(), l.x1(), top, bottom);
+        } else {
+            const RectItem& box = std::get<RectItem>(item);
+            if (!box.outline)
+                continue;
+            meets(box.rect.left(), box.rect.left(), box.rect.top(), box.rect.bottom());
+            meets(box.rect.right(), box.rect.right(), box.rect.top(), box.rect.bottom());
         }
     }
     return {std::min(lo, design.left()), std::max(hi, design.right())};

@@ -11,9 +11,12 @@
 // the printed text's digits and bidi rules are PrintedText.h's, its rounding Rounding.h's.
 
 #include <QDateTime>
+#include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QStringView>
 #include <optional>
+#include <vector>
 
 namespace yvo::text {
 
@@ -37,6 +40,43 @@ QString longTimeFormat();
 // when the time of day is not midnight. Empty for an invalid value.
 QString formatDateTime(const QDateTime& value);
 
+// formatDateTime() for many values: the locale's patterns read once, each day's text kept (up to a
+// bound), and the time of day written from the pattern's fields where the pattern is one this class
+// writes as the locale would (tried on a time of each hour, minute and second when it is made;
+// otherwise the locale writes it).
+class DateTimeWriter {
+public:
+    DateTimeWriter();
+    DateTimeWriter(const DateTimeWriter&) = delete;
+    DateTimeWriter& operator=(const DateTimeWriter&) = delete;
+
+    // Appends formatDateTime() of the day (its Julian day number) at the time of day (milliseconds
+    // since midnight, below 86,400,000) to out.
+    void appendTo(QString& out, qint64 julianDay, int msecsOfDay);
+
+private:
+    // One piece of the long time pattern.
+    struct TimePiece {
+        enum Kind { Text, Hour12, Hour24, Minute, Second, AmPm };
+        Kind kind = Text;
+        int digits = 1;   // of a number: 2 pads with a zero
+        QString text;     // a literal; for AmPm the morning's text
+        QString pmText;   // for AmPm
+    };
+    // Reads the long time pattern into pieces; false when it has a field they do not cover.
+    bool readTimePattern();
+    // Appends a blank and the time's text from the pieces.
+    void appendTime(QString& out, QTime time) const;
+    QString localeTimeText(QTime time) const;
+
+    QLocale m_locale;
+    QString m_dateFormat;
+    QString m_timeFormat;
+    std::vector<TimePiece> m_pieces;
+    bool m_writesTime = false; // the pieces write the time as the locale does
+    QHash<qint64, QString> m_days;
+};
+
 // "%m": the locale's currency format (symbol and its place, separators, currency decimals,
 // the pattern for negative amounts). The amount is first rounded to the currency decimals, halves
 // away from zero as in formatMask(), so an amount that rounds to zero never shows as negative.
@@ -59,7 +99,7 @@ public:
     void appendTo(QString& out, double value) const;
 
 private:
-    void appendWhole(QString& out, double value) const;
+    void appendDigits(QString& out, unsigned long long scaled, bool negative) const;
 
     int m_decimals = 0;
     bool m_grouped = false;

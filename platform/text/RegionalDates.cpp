@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QVarLengthArray>
 #include <vector>
 
 namespace yvo::text {
@@ -263,6 +264,120 @@ QString formatDateTime(const QDateTime& value) {
     if (value.time() != QTime(0, 0))
         text += u' ' + printable(QLocale().toString(value.time(), longTimeFormat()));
     return text;
+}
+
+DateTimeWriter::DateTimeWriter() : m_dateFormat(shortDateFormat()), m_timeFormat(longTimeFormat()) {
+    if (!readTimePattern())
+        return;
+    // Every hour, minute and second once, each with another millisecond: the pieces write a field
+    // by its own value alone, so they write every time as the locale does when they write these.
+    m_writesTime = true;
+    for (int i = 0; i < 60 && m_writesTime; ++i) {
+        const QTime time(i % 24, i, i * 7 % 60, i * 37 % 1000);
+        QString written;
+        appendTime(written, time);
+        m_writesTime = written == u' ' + localeTimeText(time);
+    }
+}
+
+bool DateTimeWriter::readTimePattern() {
+    const std::vector<PatternPiece> pattern = splitPattern(m_timeFormat);
+    bool twelveHours = false;
+    for (const PatternPiece& piece : pattern)
+        if (piece.kind == PatternPiece::Letters && (piece.text.at(0) == u'a' || piece.text.at(0) == u'A'))
+            twelveHours = true;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const PatternPiece& piece = pattern[i];
+        TimePiece written;
+        if (piece.kind == PatternPiece::Quoted) {
+            written.text = quotedText(piece.text);
+        } else if (piece.kind == PatternPiece::Other) {
+            written.text = piece.text;
+        } else if (piece.text == u"a" || piece.text == u"A") {
+            // "AP" (upper case), "ap" (lower case), or the letter alone.
+            const bool upper = piece.text == u"A";
+            if (i + 1 < pattern.size() && (pattern[i + 1].text == u"p" || pattern[i + 1].text == u"P")) {
+                if (pattern[i + 1].text != (upper ? u"P" : u"p"))
+                    return false;
+                ++i;
+            }
+            written.kind = TimePiece::AmPm;
+            written.text = upper ? m_locale.amText().toUpper() : m_locale.amText().toLower();
+            written.pmText = upper ? m_locale.pmText().toUpper() : m_locale.pmText().toLower();
+        } else if (piece.text.size() <= 2 && (piece.text.at(0) == u'h' || piece.text.at(0) == u'H' ||
+                                              piece.text.at(0) == u'm' || piece.text.at(0) == u's')) {
+            const QChar letter = piece.text.at(0);
+            written.kind = letter == u'm'   ? TimePiece::Minute
+                           : letter == u's' ? TimePiece::Second
+                           : letter == u'H' || !twelveHours ? TimePiece::Hour24
+                                                            : TimePiece::Hour12;
+            written.digits = int(piece.text.size());
+        } else {
+            return false;
+        }
+        m_pieces.push_back(std::move(written));
+    }
+    return true;
+}
+
+void DateTimeWriter::appendTime(QString& out, QTime time) const {
+    QVarLengthArray<char16_t, 64> text;
+    text.append(u' ');
+    bool plain = true; // only ASCII, which printable() leaves as it is
+    for (const TimePiece& piece : m_pieces) {
+        int number = 0;
+        switch (piece.kind) {
+        case TimePiece::Text:
+        case TimePiece::AmPm: {
+            const QString& written = piece.kind == TimePiece::AmPm && time.hour() >= 12 ? piece.pmText : piece.text;
+            for (const QChar c : written)
+                plain = plain && c.unicode() < 0x80;
+            text.append(reinterpret_cast<const char16_t*>(written.constData()), written.size());
+            continue;
+        }
+        case TimePiece::Hour12:
+            number = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+            break;
+        case TimePiece::Hour24:
+            number = time.hour();
+            break;
+        case TimePiece::Minute:
+            number = time.minute();
+            break;
+        case TimePiece::Second:
+            number = time.second();
+            break;
+        }
+        if (number >= 10 || piece.digits == 2)
+            text.append(char16_t(u'0' + number / 10));
+        text.append(char16_t(u'0' + number % 10));
+    }
+    if (plain)
+        out += QStringView(text.constData(), text.size());
+    else
+        out += u' ' + printable(QStringView(text.constData(), text.size()).mid(1).toString());
+}
+
+QString DateTimeWriter::localeTimeText(QTime time) const {
+    return printable(m_locale.toString(time, m_timeFormat));
+}
+
+void DateTimeWriter::appendTo(QString& out, qint64 julianDay, int msecsOfDay) {
+    constexpr qsizetype kMaxKeptDays = 4096;
+    auto day = m_days.constFind(julianDay);
+    if (day == m_days.cend()) {
+        if (m_days.size() >= kMaxKeptDays)
+            m_days.clear();
+        day = m_days.insert(julianDay, printable(m_locale.toString(QDate::fromJulianDay(julianDay), m_dateFormat)));
+    }
+    out += *day;
+    if (msecsOfDay == 0)
+        return;
+    const QTime time = QTime::fromMSecsSinceStartOfDay(msecsOfDay);
+    if (m_writesTime)
+        appendTime(out, time);
+    else
+        out += u' ' + localeTimeText(time);
 }
 
 } // namespace yvo::text

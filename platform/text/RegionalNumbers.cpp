@@ -86,9 +86,28 @@ void NumberMask::appendTo(QString& out, double value) const {
         out += nonFiniteText(value);
         return;
     }
-    if (m_decimals == 0 && !m_printWhole && m_groupSeparator.size() <= 8 && std::fabs(value) < 0x1p52) {
-        appendWhole(out, value);
+    const double magnitude = std::fabs(value);
+    const bool plain = !m_printWhole && m_groupSeparator.size() <= 8 && m_point.size() <= 8;
+    if (m_decimals == 0 && plain && magnitude < 0x1p52) {
+        // Below 2^52 a value rounds as the value itself (see roundHalfAwayFromZero()).
+        const auto whole = static_cast<unsigned long long>(std::round(magnitude));
+        if (whole != 0)
+            appendDigits(out, whole, std::signbit(value));
         return;
+    }
+    if (m_decimals == 2 && plain && magnitude < 1e12) {
+        // An amount: its cents straight from the value, without its shortest decimal form. 100
+        // times that form and scaled both lie within 100 * 2^-53 * magnitude of 100 times the
+        // value, so they round alike unless scaled is within twice that (less than
+        // magnitude * 2^-44) of a half cent, as 2.675 is: those take the exact path below.
+        const double scaled = magnitude * 100;
+        const double cents = std::floor(scaled);
+        const double fraction = scaled - cents;
+        if (std::fabs(fraction - 0.5) > magnitude * 0x1p-44) {
+            const auto rounded = static_cast<unsigned long long>(cents) + (fraction > 0.5 ? 1 : 0);
+            appendDigits(out, rounded, rounded != 0 && std::signbit(value));
+            return;
+        }
     }
     const RoundedDecimal rounded = roundHalfAwayFromZero(value, m_decimals);
     // "#," has no mandatory digit: a value that rounds to zero prints nothing.
@@ -123,23 +142,29 @@ void NumberMask::appendTo(QString& out, double value) const {
         out += written;
 }
 
-// "#," for a value below 2^52, which rounds as the value itself (see roundHalfAwayFromZero()):
-// the digits written from the last, a group separator before every third.
-void NumberMask::appendWhole(QString& out, double value) const {
-    auto whole = static_cast<unsigned long long>(std::round(std::fabs(value)));
-    if (whole == 0)
-        return;
-    char16_t text[64]; // 16 digits, 5 separators of up to 8 characters, a sign
+// A rounded value below 2^64 given as its digits times 10^decimals: written from the last digit,
+// the point before the decimals, a group separator before every third whole digit, at least one
+// whole digit.
+void NumberMask::appendDigits(QString& out, unsigned long long scaled, bool negative) const {
+    char16_t text[96]; // 20 digits, 6 separators and a point of up to 8 characters, a sign
     char16_t* at = std::end(text);
-    const auto separator = QStringView(m_groupSeparator);
-    for (int count = 0; whole != 0; whole /= 10, ++count) {
-        if (count > 0 && count % 3 == 0 && m_grouped) {
-            at -= separator.size();
-            std::copy_n(separator.utf16(), separator.size(), at);
-        }
-        *--at = char16_t(u'0' + whole % 10);
-    }
-    if (std::signbit(value))
+    const auto put = [&at](QStringView part) {
+        at -= part.size();
+        std::copy_n(part.utf16(), part.size(), at);
+    };
+    for (int i = 0; i < m_decimals; ++i, scaled /= 10)
+        *--at = char16_t(u'0' + scaled % 10);
+    if (m_decimals > 0)
+        put(m_point);
+    int count = 0;
+    do {
+        if (count > 0 && count % 3 == 0 && m_grouped)
+            put(m_groupSeparator);
+        *--at = char16_t(u'0' + scaled % 10);
+        scaled /= 10;
+        ++count;
+    } while (scaled != 0);
+    if (negative)
         *--at = u'-';
     out += QStringView(at, std::end(text));
 }

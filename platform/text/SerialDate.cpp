@@ -11,6 +11,9 @@ constexpr qint64 kMsecsPerDay = 86'400'000;
 constexpr double kFirstDay = -657434.0;
 constexpr double kLastDay = 2958465.0;
 
+// Julian day number of 9999-12-31.
+constexpr qint64 kLastJulianDay = 5373484;
+
 QDate epoch() {
     return QDate(1899, 12, 30);
 }
@@ -31,17 +34,28 @@ double toSerialDate(const QDateTime& dateTime) {
 }
 
 QDateTime fromSerialDate(double serial) {
+    const std::optional<SerialDateParts> parts = serialDateParts(serial);
+    if (!parts)
+        return {};
+    return QDateTime(QDate::fromJulianDay(parts->julianDay), QTime::fromMSecsSinceStartOfDay(parts->msecsOfDay),
+                     Qt::UTC);
+}
+
+std::optional<SerialDateParts> serialDateParts(double serial) {
     // Checked before any conversion to an integer, so NaN and huge values never reach one.
     if (!(serial > kFirstDay - 1 && serial < kLastDay + 1))
-        return {};
+        return std::nullopt;
     const double whole = std::trunc(serial);
-    const qint64 msecs = std::llround(std::fabs(serial - whole) * kMsecsPerDay);
-    const QDateTime midnight(epoch().addDays(static_cast<qint64>(whole)), QTime(0, 0), Qt::UTC);
+    qint64 msecs = std::llround(std::fabs(serial - whole) * kMsecsPerDay);
+    qint64 day = epoch().toJulianDay() + static_cast<qint64>(whole);
     // Rounding may carry a time of day just short of midnight into the next day.
-    QDateTime result = midnight.addMSecs(msecs);
-    if (result.date().year() > 9999)
-        return {};
-    return result;
+    if (msecs == kMsecsPerDay) {
+        msecs = 0;
+        ++day;
+    }
+    if (day > kLastJulianDay)
+        return std::nullopt;
+    return SerialDateParts{day, int(msecs)};
 }
 
 } // namespace yvo::text

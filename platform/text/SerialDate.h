@@ -6,6 +6,7 @@
 // 0.5 is exactly noon and a value a hair below the next day reads as that day's midnight.
 
 #include <QDateTime>
+#include <optional>
 
 namespace yvo::text {
 
@@ -18,5 +19,12 @@ double toSerialDate(const QDateTime& dateTime);
 // the result has Qt::UTC spec so that no daylight-saving gap can move it). Invalid for NaN, infinities
 // and values outside the years 100 to 9999 (serial -657434 to 2958465, with its time of day).
 QDateTime fromSerialDate(double serial);
+// The day (its Julian day number) and the time of day (milliseconds since midnight) of
+// fromSerialDate(serial), without making a QDateTime; nothing where that is invalid.
+struct SerialDateParts {
+    qint64 julianDay = 0;
+    int msecsOfDay = 0;
+};
+std::optional<SerialDateParts> serialDateParts(double serial);
 
 } // namespace yvo::text

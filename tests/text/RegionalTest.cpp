@@ -1,10 +1,12 @@
 #include "platform/text/Regional.h"
+#include "platform/text/Rounding.h"
 
 #include "tests/support/TestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <stdexcept>
 
 using yvo::test::LocaleScope;
@@ -99,6 +101,38 @@ TEST(MaskHugeValue, PrintsEveryDigitOfTheShortestForm) {
     EXPECT_EQ(whole, QStringLiteral("1") + QStringLiteral(",000").repeated(100));
     EXPECT_EQ(formatMask(-1e300, u"0.00"), QStringLiteral("-1") + QString(300, u'0') + QStringLiteral(".00"));
     EXPECT_EQ(formatMask(std::numeric_limits<double>::max(), u"#,0.00").size(), 309 + 102 + 3);
+}
+
+// Amounts below 10^12 take their cents from the value itself rather than from its shortest
+// decimal form; the text must be the one that form rounds to, halves away from zero.
+TEST(MaskAmounts, RoundAsTheShortestDecimalForm) {
+    LocaleScope scope{QLocale(QStringLiteral("en_US"))};
+    const auto expected = [](double value) {
+        const RoundedDecimal rounded = roundHalfAwayFromZero(value, 2);
+        const auto [whole, fraction] = splitDecimal(rounded, 2);
+        return (rounded.negative ? QStringLiteral("-") : QString()) + whole + u'.' + fraction;
+    };
+    std::vector<double> values = {0.0, -0.0, 5e-324, -5e-324, 0.004999, 0.005, -0.005, 0.015,
+                                  1.005, 2.675, -2.675, 1.115, 8.345, 0.995, 999999.995,
+                                  1e12 - 0.005, 1e12 - 0.015, 999999999999.99, 1e12, 1e12 + 0.5,
+                                  0x1p40 + 0.125, 123456789.125, 0.1 + 0.2, 1e-7, 4503599627370495.5};
+    // Every half cent up to 100 and its neighbours, each side of zero.
+    for (int halfCents = 1; halfCents < 20000; halfCents += 2) {
+        const double half = halfCents / 200.0;
+        for (const double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)})
+            values.insert(values.end(), {v, -v});
+    }
+    // Amounts of every size, in cents and a hair off them.
+    std::mt19937_64 random(12345);
+    for (int i = 0; i < 20000; ++i) {
+        const double scale = std::pow(10.0, double(random() % 14));
+        const double v = double(random() % 1000000) / 100.0 * scale / 1000.0;
+        values.insert(values.end(), {v, -v, v + 0.005, std::nextafter(v + 0.005, 0.0), v * 1.0000001});
+    }
+    for (const double value : values) {
+        ASSERT_EQ(formatMask(value, u"0.00"), expected(value)) << std::hexfloat << value;
+        ASSERT_EQ(formatMask(value, u"#,0.00").remove(u','), expected(value)) << std::hexfloat << value;
+    }
 }
 
 TEST(MaskUnknown, Throws) {
@@ -294,6 +328,27 @@ const DateTimeCase kDateTimeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Values, FormatDateTimeTest, testing::ValuesIn(kDateTimeCases),
                          caseName<DateTimeCase>);
+
+// The writer makes its time texts itself where it can: they must be the locale's, in every locale,
+// at every hour and with the day's text it kept.
+TEST(DateTimeWriterInEveryLocale, WritesWhatFormatDateTimeWrites) {
+    std::vector<QTime> times = {QTime(0, 0), QTime(0, 0, 0, 1), QTime(0, 0, 1), QTime(12, 0), QTime(23, 59, 59, 999)};
+    for (int hour = 0; hour < 24; ++hour)
+        times.push_back(QTime(hour, hour * 7 % 60, hour * 11 % 60, hour * 3));
+    const QDate days[] = {QDate(2024, 12, 31), QDate(100, 1, 1), QDate(2024, 12, 31), QDate(9999, 12, 31)};
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        LocaleScope scope{locale};
+        DateTimeWriter writer;
+        for (const QDate day : days)
+            for (const QTime time : times) {
+                QString written = QStringLiteral("x");
+                writer.appendTo(written, day.toJulianDay(), time.msecsSinceStartOfDay());
+                ASSERT_EQ(written, u'x' + formatDateTime(QDateTime(day, time, Qt::UTC)))
+                    << locale.name().toStdString() << " " << time.toString().toStdString();
+            }
+    }
+}
 
 // ---- Money --------------------------------------------------------------------------------------
 

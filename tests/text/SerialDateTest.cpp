@@ -30,8 +30,12 @@ TEST_P(SerialDateTest, ReadsAsDateAndTime) {
     const SerialCase& c = GetParam();
     const QDateTime value = fromSerialDate(c.serial);
     EXPECT_EQ(value, c.value) << value.toString(Qt::ISODateWithMs).toStdString();
+    const std::optional<SerialDateParts> parts = serialDateParts(c.serial);
+    ASSERT_EQ(parts.has_value(), c.value.isValid());
     if (c.value.isValid()) {
         EXPECT_EQ(value.timeSpec(), Qt::UTC);
+        EXPECT_EQ(parts->julianDay, c.value.date().toJulianDay());
+        EXPECT_EQ(parts->msecsOfDay, c.value.time().msecsSinceStartOfDay());
     }
 }
 
