@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -171,7 +172,12 @@ void answerSaveDialog(const QString& fileName, const QString& nameFilter = {}) {
                 dialog->selectNameFilter(nameFilter);
                 Q_EMIT dialog->filterSelected(nameFilter); // as the file type box says a user's choice
             }
-            dialog->selectFile(fileName);
+            dialog->selectFile(fileName); // opens the file's folder
+            // selectFile leaves the name box alone once the box has the focus, which it takes as
+            // soon as the dialog is active (sooner on a busy machine): type the name as a user would.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(fileName);
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         } else if (!modal && *accepted) {
             poll->stop();
