@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -158,16 +159,21 @@ TEST(PreviewWindow, ClosingWhileGeneratingCancelsTheRun) {
 }
 
 // Answers the save dialog with fileName of the type nameFilter (the first when empty), and a question
-// to replace an existing file with Yes.
+// to replace an existing file with Yes. A dialog the answer leaves open fails the test and is closed.
 void answerSaveDialog(const QString& fileName, const QString& nameFilter = {}) {
+    struct Answer {
+        QPointer<QFileDialog> dialog; // the one answered
+        QElapsedTimer since;
+    };
     auto* poll = new QTimer(QCoreApplication::instance());
-    auto accepted = std::make_shared<bool>(false);
-    QObject::connect(poll, &QTimer::timeout, [poll, fileName, nameFilter, accepted] {
+    auto answer = std::make_shared<Answer>();
+    QObject::connect(poll, &QTimer::timeout, [poll, fileName, nameFilter, answer] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             QMetaObject::invokeMethod(box->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
-        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !*accepted) {
-            *accepted = true;
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !answer->since.isValid()) {
+            answer->dialog = dialog;
+            answer->since.start();
             if (!nameFilter.isEmpty()) {
                 dialog->selectNameFilter(nameFilter);
                 Q_EMIT dialog->filterSelected(nameFilter); // as the file type box says a user's choice
@@ -179,7 +185,10 @@ void answerSaveDialog(const QString& fileName, const QString& nameFilter = {}) {
             ASSERT_NE(name, nullptr);
             name->setText(fileName);
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-        } else if (!modal && *accepted) {
+        } else if (modal && modal == answer->dialog.data() && answer->since.hasExpired(20'000)) {
+            ADD_FAILURE() << "the file dialog stayed open after it was answered with " << fileName.toStdString();
+            QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+        } else if (!modal && answer->since.isValid()) {
             poll->stop();
             poll->deleteLater();
         }
