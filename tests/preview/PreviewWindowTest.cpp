@@ -158,8 +158,9 @@ TEST(PreviewWindow, ClosingWhileGeneratingCancelsTheRun) {
     EXPECT_FALSE(f.report.isGenerating());
 }
 
-// Answers the save dialog with fileName of the type nameFilter (the first when empty), and a question
-// to replace an existing file with Yes. A dialog the answer leaves open fails the test and is closed.
+// Answers the next file dialog (Save or Open) with fileName of the type nameFilter (the first when
+// empty), and a question to replace an existing file with Yes. A dialog the answer leaves open fails
+// the test and is closed.
 void answerSaveDialog(const QString& fileName, const QString& nameFilter = {}) {
     struct Answer {
         QPointer<QFileDialog> dialog; // the one answered
@@ -187,6 +188,7 @@ void answerSaveDialog(const QString& fileName, const QString& nameFilter = {}) {
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         } else if (modal && modal == answer->dialog.data() && answer->since.hasExpired(20'000)) {
             ADD_FAILURE() << "the file dialog stayed open after it was answered with " << fileName.toStdString();
+            answer->dialog.clear(); // said once; the dialog closes on the next pass of its loop
             QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
         } else if (!modal && answer->since.isValid()) {
             poll->stop();
